@@ -1,0 +1,26 @@
+// lumivale-pack: builds screen savers from a manifest and looks inside existing ones.
+#include <cstdio>
+#include <exception>
+
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+    using namespace lumivale::pack;
+    if (argc < 2) return Usage("no command given");
+    const std::string command = argv[1];
+    const Args args(argv + 2, argv + argc);
+    try {
+        if (command == "inspect") return Inspect(args);
+        if (command == "extract") return Extract(args);
+        if (command == "named") return Named(args);
+        if (command == "build") return Build(args);
+        if (command == "--help" || command == "-h" || command == "help") {
+            Usage("");
+            return kExitOk;
+        }
+        return Usage("unknown command \"" + command + "\"");
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+        return kExitUnreadable;
+    }
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Lumivale with warnings as errors, runs every test, then fuzzes the package reader
+# under ASan and UBSan for a bounded time (FUZZ_SECONDS, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+lumivale_install_deps
+
+jobs="$(nproc)"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVALE_WERROR=ON
+cmake --build build-test -j"$jobs"
+(cd build-test && ctest --output-on-failure -j"$jobs")
+
+echo "== fuzzing the package reader for ${FUZZ_SECONDS:-60} s"
+cmake -S . -B build-fuzz -DLUMIVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j"$jobs"
+corpus=build-fuzz/corpus
+rm -rf "$corpus" && mkdir -p "$corpus"
+build-fuzz/bin/package_reader_seeds "$corpus"
+build-fuzz/bin/package_reader_fuzzer "$corpus" -max_total_time="${FUZZ_SECONDS:-60}" \
+    -rss_limit_mb=1024 -timeout=10 -print_final_stats=1 2>&1 | tail -n 15
