@@ -3,7 +3,8 @@
 # scripts; runs apt-get only as root (a normal user gets the list to install instead).
 lumivale_install_deps() {
     local packages=(build-essential cmake pkg-config zlib1g-dev nlohmann-json3-dev
-                    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev "$@")
+                    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+                    qt6-base-dev xvfb xauth "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

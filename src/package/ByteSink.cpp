@@ -15,6 +15,7 @@ void MemorySink::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void MemorySink::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
     if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
     std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
 }

@@ -52,6 +52,7 @@ void MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
     if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
         throw PackageError(Name() + ": " + std::to_string(out.size()) + " bytes at " +
                            std::to_string(offset) + " lie past the end of the file");
+    if (out.empty()) return;
     std::memcpy(out.data(), bytes_.data() + offset, out.size());
 }
 
