@@ -1,8 +1,12 @@
 #include "package/BlockExtractor.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "package/PackageError.h"
@@ -36,7 +40,31 @@ std::string Span(const BlockRef& b, std::int64_t length) {
     return std::to_string(b.Position) + "+" + std::to_string(length);
 }
 
+// File to file, the kernel copies without the bytes passing through us. False when it cannot
+// (another file system, an old kernel) before anything was copied.
+bool CopyFileRange(const ByteSource& source, const BlockRef& b, ByteSink& sink) {
+    const auto* from = dynamic_cast<const FileByteSource*>(&source);
+    auto* to = dynamic_cast<FileSink*>(&sink);
+    if (!from || !to) return false;
+    loff_t in = b.Position;
+    loff_t out = static_cast<loff_t>(to->Position());
+    std::int64_t done = 0;
+    while (done < b.Size) {
+        const ssize_t n = ::copy_file_range(from->Descriptor(), &in, to->Descriptor(), &out,
+                                            static_cast<std::size_t>(b.Size - done), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (done == 0) return false;
+            throw PackageError("copy of " + Span(b, b.Size) + " failed: " + std::strerror(errno));
+        }
+        done += n;
+    }
+    to->Advance(static_cast<std::uint64_t>(done));
+    return true;
+}
+
 std::uint64_t CopyRaw(const ByteSource& source, const BlockRef& b, ByteSink& sink) {
+    if (b.Size > 0 && CopyFileRange(source, b, sink)) return static_cast<std::uint64_t>(b.Size);
     std::vector<std::uint8_t> buffer(
         static_cast<std::size_t>(std::min<std::int64_t>(b.Size, kCopyChunkSize)));
     std::int64_t done = 0;

@@ -51,6 +51,8 @@ class FileSink final : public SeekableSink {
     // the destructor.
     void Close(bool sync = false);
     int Descriptor() const { return fd_; }
+    // Counts bytes that the kernel copied to the end of the file on our behalf.
+    void Advance(std::uint64_t n) { position_ += n; }
 
   private:
     std::filesystem::path path_;

@@ -5,10 +5,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "package/BlockExtractor.h"
 #include "package/LittleEndian.h"
@@ -72,6 +75,52 @@ struct Deflater {
     Deflater& operator=(const Deflater&) = delete;
 };
 
+// Packing that does not gain this much after the first chunks is given up (Packing::Auto).
+bool Incompressible(std::int64_t in, std::int64_t out) {
+    return in >= std::int64_t{1} << 20 && out * 100 >= in * 99;
+}
+
+// Payloads up to this size are packed in memory on worker threads, ahead of the writer.
+constexpr std::uint64_t kMaxParallelPayload = std::uint64_t{64} << 20;
+
+struct Prepacked {
+    std::int64_t Size = 0;
+    std::vector<std::uint8_t> Bytes;
+    bool GaveUp = false;  // Auto found the payload incompressible: store it raw
+};
+
+Prepacked DeflateToMemory(const PayloadSource& source, int level, bool giveUp) {
+    PayloadReader reader(source);
+    Deflater def(level);
+    Prepacked result;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        const auto chunk = reader.Next();
+        flush = chunk.empty() ? Z_FINISH : Z_NO_FLUSH;
+        def.z.next_in = const_cast<Bytef*>(chunk.data());
+        def.z.avail_in = static_cast<uInt>(chunk.size());
+        do {
+            const std::size_t used = result.Bytes.size();
+            result.Bytes.resize(used + kCopyChunkSize);
+            def.z.next_out = result.Bytes.data() + used;
+            def.z.avail_out = static_cast<uInt>(kCopyChunkSize);
+            if (deflate(&def.z, flush) == Z_STREAM_ERROR) throw std::runtime_error("zlib failed");
+            result.Bytes.resize(used + kCopyChunkSize - def.z.avail_out);
+        } while (def.z.avail_out == 0);
+        result.Size += static_cast<std::int64_t>(chunk.size());
+        if (giveUp && Incompressible(result.Size, std::int64_t(result.Bytes.size()))) {
+            result.GaveUp = true;
+            result.Bytes = {};
+            return result;
+        }
+    }
+    if (giveUp && std::int64_t(result.Bytes.size()) >= result.Size) {
+        result.GaveUp = true;
+        result.Bytes = {};
+    }
+    return result;
+}
+
 struct Stored {
     std::int64_t Size = 0;    // bytes of the payload
     std::int64_t Stored = 0;  // bytes written when packed, 0 when raw
@@ -87,7 +136,9 @@ class Writer {
   private:
     Stored WritePayload(const PayloadSource& source, Packing pack, const std::string& what);
     Stored WriteRaw(const PayloadSource& source, const std::string& what);
-    Stored WritePacked(const PayloadSource& source, const std::string& what);
+    // Empty when `giveUp` and the payload does not shrink: nothing is then left written.
+    std::optional<Stored> WritePacked(const PayloadSource& source, const std::string& what,
+                                      bool giveUp = false);
     std::int32_t WriteRawSection(const std::optional<PayloadSource>& source, const char* what);
     void WritePackedSection(const std::optional<ImageSpec>& image, const char* what,
                             std::int32_t& storedSize, std::int32_t& size, std::string& ext);
@@ -133,7 +184,10 @@ Stored Writer::WriteRaw(const PayloadSource& source, const std::string& what) {
     return {size, 0};
 }
 
-Stored Writer::WritePacked(const PayloadSource& source, const std::string& what) {
+std::optional<Stored> Writer::WritePacked(const PayloadSource& source, const std::string& what,
+                                          bool giveUp) {
+    const std::uint64_t at = out_.Position();
+    const std::uint64_t doneBefore = done_;
     PayloadReader reader(source);
     Deflater def(d_.CompressionLevel);
     std::vector<std::uint8_t> out(kCopyChunkSize);
@@ -157,27 +211,29 @@ Stored Writer::WritePacked(const PayloadSource& source, const std::string& what)
         } while (def.z.avail_out == 0);
         size += static_cast<std::int64_t>(chunk.size());
         Advance(chunk.size());
+        if (giveUp && Incompressible(size, stored)) {
+            out_.Truncate(at);
+            done_ = doneBefore;
+            return std::nullopt;
+        }
+    }
+    if (giveUp && stored >= size) {
+        out_.Truncate(at);
+        done_ = doneBefore;
+        return std::nullopt;
     }
     if (size > kMaxI32 || stored > kMaxI32)
         throw std::runtime_error(what + ": " + std::to_string(size) +
                                  " bytes do not fit a package (at most 2 GiB)");
-    return {size, stored};
+    return Stored{size, stored};
 }
 
 Stored Writer::WritePayload(const PayloadSource& source, Packing pack, const std::string& what) {
     // A packed payload larger than the readers unpack is stored raw instead.
     if (pack == Packing::Raw || source.Size() > static_cast<std::uint64_t>(kMaxFileBlockSize))
         return WriteRaw(source, what);
-    const std::uint64_t at = out_.Position();
-    const std::uint64_t doneBefore = done_;
-    Stored s = WritePacked(source, what);
-    if (pack == Packing::Auto && s.Stored >= s.Size) {
-        out_.Truncate(at);
-        done_ = doneBefore;
-        s = WriteRaw(source, what);
-    }
-    // A packed payload of 0 bytes would read as raw: StoredSize > 0 is what marks packing.
-    return s;
+    const auto packed = WritePacked(source, what, pack == Packing::Auto);
+    return packed ? *packed : WriteRaw(source, what);
 }
 
 std::int32_t Writer::WriteRawSection(const std::optional<PayloadSource>& source, const char* what) {
@@ -196,7 +252,7 @@ void Writer::WritePackedSection(const std::optional<ImageSpec>& image, const cha
         throw std::runtime_error(std::string(what) + " " + image->Source.Name() + ": " +
                                  std::to_string(image->Source.Size()) +
                                  " bytes are more than a picture may have (256 MiB)");
-    const Stored s = WritePacked(image->Source, what);
+    const Stored s = *WritePacked(image->Source, what);
     storedSize = static_cast<std::int32_t>(s.Stored);
     size = static_cast<std::int32_t>(s.Size);
     ext = image->Ext;
@@ -209,10 +265,34 @@ std::int32_t Writer::WriteRecordSection(const std::vector<Spec>& specs, int reco
     const std::uint64_t sectionStart = out_.Position();
     std::vector<std::uint8_t> table(specs.size() * static_cast<std::size_t>(recordSize), 0);
     out_.Write(table);
+    // Payloads of moderate size are packed on worker threads a few items ahead of the writer;
+    // memory stays within (threads + 1) packed payloads.
+    const std::size_t lanes = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::future<Prepacked>> ahead(specs.size());
+    std::size_t launched = 0;
     for (std::size_t i = 0; i < specs.size(); ++i) {
+        for (; launched < std::min(i + lanes, specs.size()); ++launched) {
+            const PayloadSpec& p = specs[launched].Payload;
+            if (p.Pack != Packing::Raw && p.Source.Size() <= kMaxParallelPayload)
+                ahead[launched] =
+                    std::async(std::launch::async, DeflateToMemory, std::cref(p.Source),
+                               d_.CompressionLevel, p.Pack == Packing::Auto);
+        }
         const std::string name = std::string(what) + " " + std::to_string(i);
         const std::int64_t offset = static_cast<std::int64_t>(out_.Position()) - base;
-        const Stored s = WritePayload(specs[i].Payload.Source, specs[i].Payload.Pack, name);
+        Stored s;
+        if (ahead[i].valid()) {
+            Prepacked packed = ahead[i].get();
+            if (packed.GaveUp) {
+                s = WriteRaw(specs[i].Payload.Source, name);
+            } else {
+                out_.Write(packed.Bytes);
+                Advance(static_cast<std::uint64_t>(packed.Size));
+                s = {packed.Size, static_cast<std::int64_t>(packed.Bytes.size())};
+            }
+        } else {
+            s = WritePayload(specs[i].Payload.Source, specs[i].Payload.Pack, name);
+        }
         if (offset > kMaxI32) throw std::runtime_error(name + ": the package grows past 2 GiB");
         Record r = fill(specs[i]);
         r.DataOffset = static_cast<std::int32_t>(offset);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds in Release and prints the benchmark tables: the benchmark programs, then the pack tool's
+# build and extract throughput on BENCH_MB (default 500) MB of incompressible .jpg-like files,
+# against cat of the same bytes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+lumivale_install_deps time
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build-bench -j"$(nproc)"
+for b in build-bench/bin/bench_*; do "$b"; done
+
+mb=${BENCH_MB:-500}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+files=$((mb / 10))
+items=""
+for i in $(seq 1 "$files"); do
+    head -c $((10 << 20)) /dev/urandom > "$work/p$i.jpg"
+    items+="${items:+,}\"p$i.jpg\""
+done
+pack=build-bench/bin/lumivale-pack
+seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -n 1; }
+rate() { awk -v mb="$mb" -v s="$1" 'BEGIN { printf "%8.1f MB/s (%s s)", (s > 0 ? mb / s : 0), s }'; }
+
+echo
+echo "pack tool on $mb MB in $files files"
+for mode in zlib auto raw; do
+    echo "{\"pack\": \"$mode\", \"items\": [$items]}" > "$work/$mode.json"
+    s=$(seconds "$pack" build "$work/$mode.json" -o "$work/$mode.saver")
+    printf "  build, pack=%-4s %s\n" "$mode" "$(rate "$s")"
+done
+extract_all() {
+    for i in $(seq 0 $((files - 1))); do "$pack" extract "$1" --item "$i" -o "$work/out.bin"; done
+}
+cat_all() {
+    for i in $(seq 1 "$files"); do cat "$work/p$i.jpg" > "$work/out.bin"; done
+}
+export -f extract_all cat_all
+export pack work files
+sync
+printf "  extract (raw)    %s\n" "$(rate "$(seconds bash -c 'extract_all "$work/raw.saver"')")"
+printf "  extract (zlib)   %s\n" "$(rate "$(seconds bash -c 'extract_all "$work/zlib.saver"')")"
+printf "  cat              %s\n" "$(rate "$(seconds bash -c cat_all)")"
+printf "  inspect peak RSS %s KB\n" "$(/usr/bin/time -f %M "$pack" inspect "$work/zlib.saver" 2>&1 >/dev/null | tail -n 1)"
