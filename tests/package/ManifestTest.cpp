@@ -112,3 +112,29 @@ TEST_F(ManifestTest, MistakesAreReportedWithTheirPlace) {
 
 }  // namespace
 }  // namespace lumivale
+
+namespace lumivale {
+namespace {
+
+// The example in the manifest documentation builds.
+TEST(ManifestDocs, TheDocumentedExampleIsValid) {
+    const auto doc = test::ReadFile(LUMIVALE_SOURCE_DIR "/docs/manifest.md");
+    const std::string text(doc.begin(), doc.end());
+    const auto start = text.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = text.find("```", start + 8);
+    const std::string example = text.substr(start + 8, end - start - 8);
+    test::ScratchDir dir;
+    for (const char* name : {"preview.bmp", "banner.bmp", "goodbye.png", "logo.gif", "paper.jpg",
+                             "lake.jpg", "summit.jpeg", "clip.mp4", "heart.png", "star.gif",
+                             "chime.wav", "theme.mp3", "night.mid", "clockface.png"})
+        dir.Write(name, test::Pattern(100));
+    const auto d = ParseManifest(nlohmann::json::parse(example, nullptr, true, true), dir.Path());
+    EXPECT_EQ(d.Items.size(), 3u);
+    EXPECT_EQ(d.Masks.size(), 2u);
+    EXPECT_EQ(d.NamedData.size(), 3u);
+    EXPECT_FALSE(WritePackageToMemory(d).empty());
+}
+
+}  // namespace
+}  // namespace lumivale
