@@ -1,0 +1,169 @@
+#include "render/Bitmap32.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "render/PixelRows.h"
+#include "render/Resample.h"
+
+namespace lumivale {
+
+void CheckBitmapSize(std::int64_t width, std::int64_t height) {
+    if (width < 0 || height < 0)
+        throw TBitmapError("A bitmap cannot have a negative size (" + std::to_string(width) +
+                           " x " + std::to_string(height) + ").");
+    if (width > TBitmap32::kMaxSide || height > TBitmap32::kMaxSide ||
+        width * height > TBitmap32::kMaxPixels)
+        throw TBitmapError("A bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels is too large.");
+}
+
+TBitmap32::TBitmap32(std::int32_t width, std::int32_t height) {
+    SetSize(width, height);
+}
+
+TBitmap32::TBitmap32(const TBitmap32& other)
+    : drawMode_(other.drawMode_), masterAlpha_(other.masterAlpha_), resampler_(other.resampler_) {
+    Assign(other);
+}
+
+TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
+    if (this != &other) {
+        Assign(other);
+        drawMode_ = other.drawMode_;
+        masterAlpha_ = other.masterAlpha_;
+        resampler_ = other.resampler_;
+    }
+    return *this;
+}
+
+TBitmap32::TBitmap32(TBitmap32&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      bits_(std::move(other.bits_)),
+      drawMode_(other.drawMode_),
+      masterAlpha_(other.masterAlpha_),
+      resampler_(other.resampler_) {}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
+    if (this != &other) {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        bits_ = std::move(other.bits_);
+        drawMode_ = other.drawMode_;
+        masterAlpha_ = other.masterAlpha_;
+        resampler_ = other.resampler_;
+    }
+    return *this;
+}
+
+void TBitmap32::SetSize(std::int32_t width, std::int32_t height) {
+    CheckBitmapSize(width, height);
+    const std::int64_t n = std::int64_t{width} * height;
+    if (n != PixelCount() || !bits_) {
+        bits_.reset();
+        width_ = height_ = 0;
+        if (n > 0) bits_.reset(new std::uint32_t[static_cast<std::size_t>(n)]);
+    }
+    width_ = width;
+    height_ = height;
+    Clear();
+}
+
+void TBitmap32::Assign(const TBitmap32& other) {
+    if (this == &other) return;
+    if (PixelCount() != other.PixelCount() || !bits_) {
+        bits_.reset();
+        width_ = height_ = 0;
+        if (other.PixelCount() > 0)
+            bits_.reset(new std::uint32_t[static_cast<std::size_t>(other.PixelCount())]);
+    }
+    width_ = other.width_;
+    height_ = other.height_;
+    if (PixelCount() > 0)
+        pixelrows::Copy(bits_.get(), other.bits_.get(), static_cast<std::size_t>(PixelCount()));
+}
+
+TColor32 TBitmap32::PixelS(std::int32_t x, std::int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return clTransparent32;
+    return Pixel(x, y);
+}
+
+void TBitmap32::SetPixelS(std::int32_t x, std::int32_t y, TColor32 c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    SetPixel(x, y, c);
+}
+
+void TBitmap32::Clear(TColor32 color) {
+    if (PixelCount() > 0)
+        pixelrows::Fill(bits_.get(), static_cast<std::size_t>(PixelCount()), color.Argb);
+}
+
+void TBitmap32::FillRect(const TRect& rect, TColor32 color) {
+    const TRect r = rect.Intersect(BoundsRect());
+    if (r.IsEmpty()) return;
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+        pixelrows::Fill(Scanline(y) + r.Left, static_cast<std::size_t>(r.Width()), color.Argb);
+}
+
+void TBitmap32::FillRectBlend(const TRect& rect, TColor32 color) {
+    const TRect r = rect.Intersect(BoundsRect());
+    if (r.IsEmpty()) return;
+    const std::unique_ptr<std::uint32_t[]> row(new std::uint32_t[r.Width()]);
+    pixelrows::Fill(row.get(), static_cast<std::size_t>(r.Width()), color.Argb);
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+        pixelrows::Blend(Scanline(y) + r.Left, row.get(), static_cast<std::size_t>(r.Width()), 255);
+}
+
+void TBitmap32::FrameRect(const TRect& rect, TColor32 color) {
+    if (rect.IsEmpty()) return;
+    FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1}, color);
+    FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, color);
+    FillRect({rect.Left, rect.Top, rect.Left + 1, rect.Bottom}, color);
+    FillRect({rect.Right - 1, rect.Top, rect.Right, rect.Bottom}, color);
+}
+
+void TBitmap32::ResetAlpha(std::uint8_t alpha) {
+    if (PixelCount() > 0)
+        pixelrows::SetAlpha(bits_.get(), static_cast<std::size_t>(PixelCount()), alpha);
+}
+
+void TBitmap32::FlipHorz() {
+    for (std::int32_t y = 0; y < height_; ++y) std::reverse(Scanline(y), Scanline(y) + width_);
+}
+
+void TBitmap32::FlipVert() {
+    for (std::int32_t y = 0; y < height_ / 2; ++y)
+        std::swap_ranges(Scanline(y), Scanline(y) + width_, Scanline(height_ - 1 - y));
+}
+
+void TBitmap32::DrawTo(TBitmap32& dest, std::int32_t x, std::int32_t y) const {
+    DrawTo(dest, TRect{x, y, x + width_, y + height_}, BoundsRect());
+}
+
+void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect) const {
+    DrawTo(dest, dstRect, BoundsRect());
+}
+
+void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect, const TRect& srcRect) const {
+    if (dstRect.Width() != srcRect.Width() || dstRect.Height() != srcRect.Height()) {
+        DrawTo(dest, dstRect, TFloatRect(srcRect));
+        return;
+    }
+    if (dstRect.IsEmpty() || (drawMode_ == TDrawMode::Blend && masterAlpha_ == 0)) return;
+    // Unscaled: clip the source to this bitmap and the destination to dest, in step.
+    TRect src = srcRect.Intersect(BoundsRect());
+    TRect dst = src.Offset(dstRect.Left - srcRect.Left, dstRect.Top - srcRect.Top);
+    dst = dst.Intersect(dest.BoundsRect());
+    if (dst.IsEmpty()) return;
+    src = dst.Offset(srcRect.Left - dstRect.Left, srcRect.Top - dstRect.Top);
+    for (std::int32_t row = 0; row < dst.Height(); ++row)
+        CombineRow(dest.Scanline(dst.Top + row) + dst.Left, Scanline(src.Top + row) + src.Left,
+                   dst.Width(), drawMode_, masterAlpha_);
+}
+
+void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect, const TFloatRect& srcRect) const {
+    StretchDraw(dest, dstRect, *this, srcRect, drawMode_, masterAlpha_, resampler_);
+}
+
+}  // namespace lumivale

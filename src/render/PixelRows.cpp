@@ -1,0 +1,177 @@
+#include "render/PixelRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMIVALE_X86 1
+#endif
+
+namespace lumivale::pixelrows {
+
+void BlendScalar(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
+                 std::uint8_t master) {
+    for (std::size_t i = 0; i < count; ++i)
+        dst[i] = BlendPixel(TColor32(src[i]), TColor32(dst[i]), master).Argb;
+}
+
+#ifdef LUMIVALE_X86
+
+namespace {
+
+// Rounded x / 255 on sixteen-bit lanes, exact for x <= 255 * 255.
+inline __m128i Div255Sse2(__m128i x) {
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels widened to sixteen-bit lanes, blended over an opaque background.
+inline __m128i LerpSse2(__m128i f, __m128i b, __m128i master, bool scaleAlpha) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+    if (scaleAlpha) a = Div255Sse2(_mm_mullo_epi16(a, master));
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return Div255Sse2(_mm_add_epi16(_mm_mullo_epi16(f, a), _mm_mullo_epi16(b, inv)));
+}
+
+}  // namespace
+
+void BlendSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
+               std::uint8_t master) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i m = _mm_set1_epi16(master);
+    const bool scale = master != 255;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i sa = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+        if (!scale && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
+            BlendScalar(dst + i, src + i, 4, master);
+            continue;
+        }
+        const __m128i lo =
+            LerpSse2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), m, scale);
+        const __m128i hi =
+            LerpSse2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), m, scale);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask));
+    }
+    BlendScalar(dst + i, src + i, count - i, master);
+}
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i x) {
+    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i LerpAvx2(__m256i f, __m256i b, __m256i master,
+                                                        bool scaleAlpha) {
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+    if (scaleAlpha) a = Div255Avx2(_mm256_mullo_epi16(a, master));
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return Div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(f, a), _mm256_mullo_epi16(b, inv)));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::uint32_t* src,
+                                               std::size_t count, std::uint8_t master) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i m = _mm256_set1_epi16(master);
+    const bool scale = master != 255;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i sa = _mm256_and_si256(s, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+        if (!scale && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) !=
+            -1) {
+            BlendScalar(dst + i, src + i, 8, master);
+            continue;
+        }
+        const __m256i lo =
+            LerpAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), m, scale);
+        const __m256i hi =
+            LerpAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), m, scale);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaMask));
+    }
+    BlendSse2(dst + i, src + i, count - i, master);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#else
+
+void BlendSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
+               std::uint8_t master) {
+    BlendScalar(dst, src, count, master);
+}
+void BlendAvx2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
+               std::uint8_t master) {
+    BlendScalar(dst, src, count, master);
+}
+bool HasAvx2() {
+    return false;
+}
+
+#endif
+
+namespace {
+using BlendFn = void (*)(std::uint32_t*, const std::uint32_t*, std::size_t, std::uint8_t);
+
+BlendFn ChosenBlend() {
+#ifdef LUMIVALE_X86
+    static const BlendFn fn = HasAvx2() ? &BlendAvx2 : &BlendSse2;
+#else
+    static const BlendFn fn = &BlendScalar;
+#endif
+    return fn;
+}
+}  // namespace
+
+const char* BlendKernelName() {
+#ifdef LUMIVALE_X86
+    return HasAvx2() ? "avx2" : "sse2";
+#else
+    return "scalar";
+#endif
+}
+
+void Blend(std::uint32_t* dst, const std::uint32_t* src, std::size_t count, std::uint8_t master) {
+    if (master == 0 || count == 0) return;
+    ChosenBlend()(dst, src, count, master);
+}
+
+void Copy(std::uint32_t* dst, const std::uint32_t* src, std::size_t count) {
+    if (count != 0 && dst != src) std::memmove(dst, src, count * sizeof(std::uint32_t));
+}
+
+void Fill(std::uint32_t* dst, std::size_t count, std::uint32_t value) {
+    std::fill_n(dst, count, value);
+}
+
+void SetAlpha(std::uint32_t* dst, std::size_t count, std::uint8_t alpha) {
+    const std::uint32_t a = std::uint32_t{alpha} << 24;
+    for (std::size_t i = 0; i < count; ++i) dst[i] = (dst[i] & 0x00FFFFFFu) | a;
+}
+
+}  // namespace lumivale::pixelrows

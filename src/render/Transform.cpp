@@ -1,0 +1,235 @@
+#include "render/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "render/PixelRows.h"
+
+namespace lumivale {
+
+void TAffineTransformation::Clear() {
+    m_ = {1, 0, 0, 0, 1, 0};
+}
+
+void TAffineTransformation::Compose(const std::array<double, 6>& a) {
+    const auto& m = m_;
+    m_ = {a[0] * m[0] + a[1] * m[3], a[0] * m[1] + a[1] * m[4], a[0] * m[2] + a[1] * m[5] + a[2],
+          a[3] * m[0] + a[4] * m[3], a[3] * m[1] + a[4] * m[4], a[3] * m[2] + a[4] * m[5] + a[5]};
+}
+
+void TAffineTransformation::Translate(double dx, double dy) {
+    Compose({1, 0, dx, 0, 1, dy});
+}
+
+void TAffineTransformation::Scale(double sx, double sy) {
+    Compose({sx, 0, 0, 0, sy, 0});
+}
+
+void TAffineTransformation::Rotate(double cx, double cy, double degrees) {
+    const double r = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(r);
+    const double s = std::sin(r);
+    Translate(-cx, -cy);
+    Compose({c, s, 0, -s, c, 0});
+    Translate(cx, cy);
+}
+
+TFloatPoint TAffineTransformation::Transform(TFloatPoint p) const {
+    return {m_[0] * p.X + m_[1] * p.Y + m_[2], m_[3] * p.X + m_[4] * p.Y + m_[5]};
+}
+
+bool TAffineTransformation::Invert(std::array<double, 6>& inv) const {
+    const auto& m = m_;
+    const double det = m[0] * m[4] - m[1] * m[3];
+    if (std::abs(det) < 1e-12) return false;
+    inv[0] = m[4] / det;
+    inv[1] = -m[1] / det;
+    inv[3] = -m[3] / det;
+    inv[4] = m[0] / det;
+    inv[2] = -(inv[0] * m[2] + inv[1] * m[5]);
+    inv[5] = -(inv[3] * m[2] + inv[4] * m[5]);
+    return true;
+}
+
+namespace {
+
+// Destination (x, y) back to source coordinates: a 3 x 3 matrix, row-major.
+using Homography = std::array<double, 9>;
+
+TRect SourcePixels(const TBitmap32& src, const TFloatRect& rect) {
+    if (rect.IsEmpty()) return src.BoundsRect();
+    return TRect{static_cast<std::int32_t>(std::floor(rect.Left)),
+                 static_cast<std::int32_t>(std::floor(rect.Top)),
+                 static_cast<std::int32_t>(std::ceil(rect.Right)),
+                 static_cast<std::int32_t>(std::ceil(rect.Bottom))}
+        .Intersect(src.BoundsRect());
+}
+
+// Bilinear sample at (fx, fy) (pixel centres at integers), premultiplied, with pixels outside
+// `area` transparent.
+std::uint32_t SampleLinear(const TBitmap32& src, const TRect& area, double fx, double fy) {
+    const double flx = std::floor(fx);
+    const double fly = std::floor(fy);
+    const auto x0 = static_cast<std::int32_t>(flx);
+    const auto y0 = static_cast<std::int32_t>(fly);
+    const double wx = fx - flx;
+    const double wy = fy - fly;
+    double acc[4] = {0, 0, 0, 0};
+    const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+    for (int k = 0; k < 4; ++k) {
+        const std::int32_t x = x0 + (k & 1);
+        const std::int32_t y = y0 + (k >> 1);
+        if (!area.Contains({x, y})) continue;
+        const TColor32 c = src.Pixel(x, y);
+        const double wa = weights[k] * c.A();
+        acc[0] += wa * c.B();
+        acc[1] += wa * c.G();
+        acc[2] += wa * c.R();
+        acc[3] += wa;
+    }
+    if (acc[3] <= 0.5) return 0;
+    const auto ch = [&](double v) {
+        return std::uint8_t(std::clamp(std::lround(v / acc[3]), 0L, 255L));
+    };
+    return TColor32::FromArgb(std::uint8_t(std::clamp(std::lround(acc[3]), 0L, 255L)), ch(acc[2]),
+                              ch(acc[1]), ch(acc[0]))
+        .Argb;
+}
+
+void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
+          const std::array<TFloatPoint, 4>& corners) {
+    if (dest.Empty() || area.IsEmpty()) return;
+    const TDrawMode mode = src.DrawMode();
+    const std::uint8_t master = src.MasterAlpha();
+    if (mode == TDrawMode::Blend && master == 0) return;
+    double minX = corners[0].X, maxX = minX, minY = corners[0].Y, maxY = minY;
+    for (const auto& c : corners) {
+        if (!std::isfinite(c.X) || !std::isfinite(c.Y)) return;
+        minX = std::min(minX, c.X);
+        maxX = std::max(maxX, c.X);
+        minY = std::min(minY, c.Y);
+        maxY = std::max(maxY, c.Y);
+    }
+    const TRect box = TRect{static_cast<std::int32_t>(std::max(-1.0, std::floor(minX) - 1)),
+                            static_cast<std::int32_t>(std::max(-1.0, std::floor(minY) - 1)),
+                            static_cast<std::int32_t>(std::min(1e9, std::ceil(maxX) + 1)),
+                            static_cast<std::int32_t>(std::min(1e9, std::ceil(maxY) + 1))}
+                          .Intersect(dest.BoundsRect());
+    if (box.IsEmpty()) return;
+    const bool linear = src.Resampler() == TResampler::Linear;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(box.Width()));
+    std::vector<bool> hit(row.size());
+    for (std::int32_t y = box.Top; y < box.Bottom; ++y) {
+        bool any = false;
+        for (std::int32_t x = box.Left; x < box.Right; ++x) {
+            const double px = x + 0.5;
+            const double py = y + 0.5;
+            const double w = h[6] * px + h[7] * py + h[8];
+            const auto i = static_cast<std::size_t>(x - box.Left);
+            row[i] = 0;
+            hit[i] = false;
+            if (!(w > 1e-12)) continue;
+            const double u = (h[0] * px + h[1] * py + h[2]) / w;
+            const double v = (h[3] * px + h[4] * py + h[5]) / w;
+            if (linear) {
+                if (u <= area.Left - 0.5 || v <= area.Top - 0.5 || u >= area.Right + 0.5 ||
+                    v >= area.Bottom + 0.5)
+                    continue;
+                row[i] = SampleLinear(src, area, u - 0.5, v - 0.5);
+            } else {
+                if (!(u >= area.Left && v >= area.Top && u < area.Right && v < area.Bottom))
+                    continue;
+                row[i] = src.Pixel(static_cast<std::int32_t>(std::floor(u)),
+                                   static_cast<std::int32_t>(std::floor(v)))
+                             .Argb;
+            }
+            hit[i] = any = true;
+        }
+        if (!any) continue;
+        std::uint32_t* line = dest.Scanline(y) + box.Left;
+        if (mode == TDrawMode::Blend) {
+            pixelrows::Blend(line, row.data(), row.size(), master);
+        } else {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (hit[i]) line[i] = row[i];
+        }
+    }
+}
+
+// The homography that maps the unit square's corners (0,0), (1,0), (1,1), (0,1) to q.
+bool SquareToQuad(const std::array<TFloatPoint, 4>& q, Homography& m) {
+    const double dx1 = q[1].X - q[2].X, dx2 = q[3].X - q[2].X;
+    const double dy1 = q[1].Y - q[2].Y, dy2 = q[3].Y - q[2].Y;
+    const double sx = q[0].X - q[1].X + q[2].X - q[3].X;
+    const double sy = q[0].Y - q[1].Y + q[2].Y - q[3].Y;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (std::abs(det) < 1e-12) return false;
+    const double g = (sx * dy2 - dx2 * sy) / det;
+    const double hh = (dx1 * sy - sx * dy1) / det;
+    m = {q[1].X - q[0].X + g * q[1].X,
+         q[3].X - q[0].X + hh * q[3].X,
+         q[0].X,
+         q[1].Y - q[0].Y + g * q[1].Y,
+         q[3].Y - q[0].Y + hh * q[3].Y,
+         q[0].Y,
+         g,
+         hh,
+         1};
+    return true;
+}
+
+bool Invert3(const Homography& m, Homography& r) {
+    const double a = m[4] * m[8] - m[5] * m[7];
+    const double b = m[5] * m[6] - m[3] * m[8];
+    const double c = m[3] * m[7] - m[4] * m[6];
+    const double det = m[0] * a + m[1] * b + m[2] * c;
+    if (std::abs(det) < 1e-18) return false;
+    r = {a / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
+         b / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+         c / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
+    return true;
+}
+
+}  // namespace
+
+void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t) {
+    if (src.Empty()) return;
+    const TRect area = SourcePixels(src, t.SrcRect);
+    std::array<double, 6> inv{};
+    if (area.IsEmpty() || !t.Invert(inv)) return;
+    const Homography h{inv[0], inv[1], inv[2], inv[3], inv[4], inv[5], 0, 0, 1};
+    const TFloatRect r(area);
+    const std::array<TFloatPoint, 4> corners{
+        t.Transform({r.Left, r.Top}), t.Transform({r.Right, r.Top}),
+        t.Transform({r.Right, r.Bottom}), t.Transform({r.Left, r.Bottom})};
+    Draw(dest, src, area, h, corners);
+}
+
+void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t) {
+    if (src.Empty()) return;
+    const TRect area = SourcePixels(src, t.SrcRect);
+    if (area.IsEmpty()) return;
+    Homography toQuad{};
+    Homography fromQuad{};
+    if (!SquareToQuad(t.Corners, toQuad) || !Invert3(toQuad, fromQuad)) return;
+    // Destination -> unit square -> source rectangle.
+    const TFloatRect r(area);
+    const Homography scale{r.Width(), 0, r.Left, 0, r.Height(), r.Top, 0, 0, 1};
+    Homography h{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += scale[i * 3 + k] * fromQuad[k * 3 + j];
+            h[i * 3 + j] = s;
+        }
+    // Points inside the quadrilateral must come out with a positive w.
+    double cx = 0, cy = 0;
+    for (const auto& c : t.Corners) cx += c.X / 4, cy += c.Y / 4;
+    if (h[6] * cx + h[7] * cy + h[8] < 0)
+        for (double& v : h) v = -v;
+    Draw(dest, src, area, h, t.Corners);
+}
+
+}  // namespace lumivale

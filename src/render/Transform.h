@@ -1,0 +1,45 @@
+#pragma once
+// Drawing a bitmap through an affine or a projective mapping (pan-and-zoom, rotation,
+// transitions). The source bitmap's draw mode, master alpha and resampler apply; with linear
+// resampling the picture's edges are smoothed, as pixels outside the source rectangle count as
+// transparent.
+#include <array>
+
+#include "render/Bitmap32.h"
+
+namespace lumivale {
+
+// Maps source coordinates to destination coordinates. Operations compose in call order:
+// each one is applied after those before it.
+class TAffineTransformation {
+  public:
+    TFloatRect SrcRect;  // the part of the source that is drawn; empty means the whole bitmap
+
+    void Clear();
+    void Translate(double dx, double dy);
+    void Scale(double sx, double sy);
+    // Turns by `degrees` about (cx, cy); positive angles turn counter-clockwise on screen.
+    void Rotate(double cx, double cy, double degrees);
+
+    TFloatPoint Transform(TFloatPoint p) const;
+    // The inverse mapping; false when the mapping is singular.
+    bool Invert(std::array<double, 6>& inverse) const;
+    const std::array<double, 6>& Matrix() const { return m_; }
+
+  private:
+    // x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5
+    std::array<double, 6> m_{1, 0, 0, 0, 1, 0};
+    void Compose(const std::array<double, 6>& after);
+};
+
+// Maps the corners of the source rectangle (top left, top right, bottom right, bottom left)
+// onto four destination points.
+struct TProjectiveTransformation {
+    TFloatRect SrcRect;  // empty means the whole bitmap
+    std::array<TFloatPoint, 4> Corners{};
+};
+
+void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t);
+void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t);
+
+}  // namespace lumivale
