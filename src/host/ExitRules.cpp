@@ -1,0 +1,53 @@
+#include "host/ExitRules.h"
+
+#include <cstdlib>
+
+namespace lumivale {
+
+void ApplyExitConditionRules(TPackageTrailer& s, bool presentationMode) {
+    if (presentationMode) {
+        s.ExitMouseMove = 0;
+        s.ExitMouseButton = 0;
+        s.ExitKeyboard = 0;
+        s.ExitESC = 1;
+    }
+    if (!s.ExitMouseMove && !s.ExitMouseButton && !s.ExitKeyboard && !s.ExitESC) s.ExitESC = 1;
+}
+
+TExitDecision DecideExit(const TInput& input, const TPackageTrailer& s, const TExitState& state) {
+    TExitDecision d;
+    if (state.Suspended) {
+        d.Ignored = true;
+        return d;
+    }
+    if (input.Kind == TInputKind::MouseMove) {
+        const bool moved = std::abs(input.Position.x() - state.StartPoint.x()) > kMouseJitter ||
+                           std::abs(input.Position.y() - state.StartPoint.y()) > kMouseJitter;
+        if (moved && state.PresentationMode) {
+            d.NewStartPoint = input.Position;
+            d.ShowToolbar = true;
+            d.ShowCursor = true;
+        }
+        if (moved && !s.ExitMouseMove) d.ShowCursor = true;
+        d.Exit = moved && s.ExitMouseMove;
+    } else {
+        const bool key = input.Kind == TInputKind::KeyDown || input.Kind == TInputKind::KeyUp;
+        const bool button =
+            input.Kind == TInputKind::ButtonDown && input.Button != TMouseButton::Other;
+        if (state.PresentationMode && button && input.Button == TMouseButton::Left &&
+            !input.OnToolbar)
+            d.NextItem = true;
+        d.Exit = (s.ExitKeyboard && key) ||
+                 (s.ExitMouseButton && (button || input.Kind == TInputKind::ActivationLost)) ||
+                 (s.ExitESC && input.Kind == TInputKind::KeyDown && input.Key == TKey::Escape);
+    }
+    if (d.Exit && input.Kind == TInputKind::KeyDown && input.Key == TKey::F1 && state.HasF1Url)
+        d.UseF1Url = true;
+    if (input.Kind == TInputKind::KeyDown && input.Key == TKey::F2 && s.WallpaperKey) {
+        d.Exit = false;
+        d.SetWallpaper = true;
+    }
+    return d;
+}
+
+}  // namespace lumivale

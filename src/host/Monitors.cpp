@@ -1,0 +1,43 @@
+#include "host/Monitors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace lumivale {
+namespace {
+
+// Squared distance from (0, 0) to the nearest pixel of r.
+std::int64_t DistanceToOrigin(const QRect& r) {
+    const std::int64_t dx = r.left() > 0 ? r.left() : (r.right() < 0 ? -r.right() : 0);
+    const std::int64_t dy = r.top() > 0 ? r.top() : (r.bottom() < 0 ? -r.bottom() : 0);
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+int MainMonitor(const std::vector<QRect>& monitors) {
+    int best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+        if (monitors[i].isEmpty()) continue;
+        const std::int64_t d = DistanceToOrigin(monitors[i]);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+int MonitorsUsed(int monitorCount, bool disableTwoMonitors) {
+    if (disableTwoMonitors) return 1;
+    return std::clamp(monitorCount, 1, kMaxMonitors);
+}
+
+int MonitorForSlot(int slot, int mainMonitor) {
+    if (slot == 0) return mainMonitor;
+    return slot == mainMonitor ? 0 : slot;
+}
+
+}  // namespace lumivale

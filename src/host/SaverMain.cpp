@@ -1,0 +1,313 @@
+#include "host/SaverMain.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "host/Monitors.h"
+#include "host/PreviewImage.h"
+#include "package/ByteSource.h"
+#include "package/Cp1252.h"
+#include "settings/SaverSettings.h"
+
+namespace lumivale {
+namespace {
+
+// Package colours are Windows colours, 0x00BBGGRR.
+QColor FromWindowsColour(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+QString FromCp1252(const std::string& text) {
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+}  // namespace
+
+TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
+    : platform_(platform),
+      options_(std::move(options)),
+      finisher_(
+          TFinishHooks{
+              .VerifyPassword =
+                  [this] { return screenSaver_ == nullptr || screenSaver_->VerifyPassword(); },
+              .Suspend = [this] { Suspend(); },
+              .Resume = [this] { Resume(); },
+              // The players and the waiting animation join the window with the slideshow.
+              .StopMedia = [] {},
+              .TransitionRunning = [] { return false; },
+              .SkipFinalFrame = [] {},
+              .ConnectTransitionEnd = [](bool) {},
+              .Sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
+              .CloseWindow = [this] { close(); },
+              .DisplayExitBanner = [this] { platform_.Trace("DisplayExitBanner"); },
+          },
+          flags_.StopRequested) {
+    setWindowTitle("Screen Saver");
+    setMouseTracking(true);
+    configPanel_ = new TConfigPanel(this);  // owned by this window
+    configPanel_->hide();
+    configPanel_->OnOk = [this] { close(); };
+    configPanel_->OnCancel = [this] {
+        keepSettings_ = false;
+        close();
+    };
+    previewParentCheck_.setInterval(kPreviewParentCheckMs);
+    connect(&previewParentCheck_, &QTimer::timeout, this, [this] {
+        const auto parent = screenSaver_ ? screenSaver_->PreviewParent() : std::nullopt;
+        if (parent && !platform_.WindowExists(*parent)) close();
+    });
+
+    screenSaver_ = std::make_unique<TScreenSaver>(*this, platform_, options_.Arguments);
+    screenSaver_->OnPreviewActive = [this] { PreviewActive(); };
+    screenSaver_->OnMainSaverActive = [this] { MainSaverActive(); };
+    screenSaver_->OnConfigBoxActive = [this] { ConfigBoxActive(); };
+    screenSaver_->Terminate = [this] { Terminate(0); };
+    screenSaver_->ShowConfigurationPanel = [this] {
+        configPanel_->move(0, 0);
+        configPanel_->show();
+        configPanel_->raise();
+        configPanel_->adjustSize();
+        setFixedSize(configPanel_->size());
+    };
+}
+
+TSSWindow::~TSSWindow() {
+    FormDestroy();
+}
+
+void TSSWindow::Terminate(int exitCode) {
+    terminate_ = exitCode;
+    QCoreApplication::exit(exitCode);
+}
+
+void TSSWindow::FormCreate() {
+    platform_.Trace("FormCreate");
+    MainMonitor = lumivale::MainMonitor(platform_.Monitors());
+    StartPoint = QCursor::pos();
+    if (IsPresentationName(options_.StartedAs)) {
+        flags_.PresentationMode = true;
+        screenSaver_->StartMainSaver();
+        // The presentation toolbar arrives with the slide scheduler.
+        SetCursorVisible(false);
+    } else {
+        flags_.PresentationMode = false;
+        screenSaver_->DispatchMode();
+    }
+    if (TerminateRequested()) return;
+    if (flags_.SaverActive && flags_.PreviewMode) {
+        background_ = Qt::black;
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        previewImage_ = LoadPreviewImage(options_.PackageFile);
+        if (screenSaver_->PreviewParent()) previewParentCheck_.start();
+        return;
+    }
+    if (flags_.SaverActive) StartFullScreen();
+}
+
+void TSSWindow::PreviewActive() {
+    flags_.PreviewMode = true;
+    flags_.SaverActive = true;
+}
+
+void TSSWindow::MainSaverActive() {
+    flags_.SaverActive = true;
+}
+
+void TSSWindow::ConfigBoxActive() {
+    if (!ReadData(true)) return;
+    configPanel_->SetTitle(windowTitle());
+    configPanel_->adjustSize();
+    setFixedSize(configPanel_->size());
+}
+
+void TSSWindow::StartFullScreen() {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (!ReadData(false)) return;
+    if (flags_.PresentationMode && !package_->Trailer.AllowPresentationMode) {
+        Terminate(0);
+        return;
+    }
+    hook_ =
+        std::make_unique<TDeactivateFilter>([this](const TInput& in) { DeactivateScrSaver(in); });
+    QCoreApplication::instance()->installEventFilter(hook_.get());
+    CreateExtraWindows();
+    platform_.Trace("SaverStarted " + std::to_string(MonitorsUsed));
+}
+
+void TSSWindow::CreateExtraWindows() {
+    const std::vector<QRect> monitors = platform_.Monitors();
+    for (int slot = 1; slot < MonitorsUsed; ++slot) {
+        const int m = MonitorForSlot(slot, MainMonitor);
+        if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
+        auto window = std::make_unique<TExtraWindow>(slot, monitors[m], background_);
+        window->show();
+        window->raise();
+        extraWindows_.push_back(std::move(window));
+    }
+}
+
+bool TSSWindow::ReadData(bool configMode) {
+    try {
+        const FileByteSource file(options_.PackageFile);
+        TPackage package = ReadPackage(file);
+        package.Trailer.FileSizeSlot = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(file.Size(), std::numeric_limits<std::int32_t>::max()));
+        const QString title = FromCp1252(package.Strings.Title());
+        QGuiApplication::setApplicationDisplayName(title);
+        setWindowTitle(title);
+
+        const TSettingsStore store(options_.SettingsRoot);
+        if (const auto key = store.OpenKey(SettingsKeyPath(package.Strings.Title())))
+            ReadSettings(*key, package, UseCustomPlaylist);
+
+        MonitorsUsed = lumivale::MonitorsUsed(static_cast<int>(platform_.Monitors().size()),
+                                              package.Trailer.DisableTwoMonitors != 0);
+        if (!configMode) {
+            background_ = FromWindowsColour(package.Trailer.BackgroundColor);
+            ApplyExitConditionRules(package.Trailer, flags_.PresentationMode);
+        }
+        exitUrl_ = package.Strings.ExitUrl();
+        package_ = std::move(package);
+        return true;
+    } catch (const std::exception& e) {
+        SetCursorVisible(true);
+        std::string text(kReadDataErrorText);
+        std::cerr << QString::fromStdString(text).replace("\r\n", "\n").toStdString() << "\n("
+                  << e.what() << ")" << std::endl;
+        platform_.ShowErrorBox(QGuiApplication::applicationDisplayName().toStdString(), text);
+        Terminate(1);
+        return false;
+    }
+}
+
+void TSSWindow::DeactivateScrSaver(const TInput& input) {
+    if (!package_ || closed_) return;
+    TExitState state;
+    state.PresentationMode = flags_.PresentationMode;
+    state.Suspended = flags_.SaverSuspended;
+    state.StartPoint = StartPoint;
+    state.HasF1Url = !package_->Strings.F1Url().empty();
+    const TExitDecision d = DecideExit(input, package_->Trailer, state);
+    if (d.Ignored) return;
+    if (d.NewStartPoint) StartPoint = *d.NewStartPoint;
+    if (d.ShowCursor) SetCursorVisible(true);
+    // The presentation toolbar, the next item and the wallpaper come with the slideshow.
+    if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
+    FinishScreenSaver(d.Exit);
+}
+
+void TSSWindow::FinishScreenSaver(bool exit) {
+    finisher_.FinishScreenSaver(exit);
+}
+
+void TSSWindow::SetCursorVisible(bool visible) {
+    if (visible == CursorShown) return;
+    platform_.SetCursorShown(visible);
+    CursorShown = visible;
+}
+
+void TSSWindow::Suspend() {
+    flags_.SaverSuspended = true;
+}
+
+void TSSWindow::Resume() {
+    flags_.SaverSuspended = false;
+}
+
+void TSSWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TSSWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    FormHide();
+}
+
+void TSSWindow::closeEvent(QCloseEvent* event) {
+    if (!closed_) FormClose();
+    event->accept();
+}
+
+void TSSWindow::FormShow() {
+    StartPoint = QCursor::pos();
+    platform_.Trace("FormShow");
+}
+
+void TSSWindow::FormHide() {
+    // Only taken off the application here: the hook may be the caller of this hide.
+    if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
+}
+
+void TSSWindow::FormClose() {
+    closed_ = true;
+    platform_.Trace("FormClose");
+    // Media update and RSS reader, then the image loader: told to stop first.
+    workers_.RequestStop();
+    flags_.StopRequested = true;
+    hide();
+    SetCursorVisible(true);
+    screenSaver_.reset();
+    if (!flags_.PreviewMode) {
+        if (flags_.SaverActive && !exitUrl_.empty()) platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
+        if (!flags_.SaverActive && keepSettings_) SaveSettings();
+    }
+    // Nothing a worker may still use is freed before it has ended.
+    workers_.StopAndJoin();
+    if (flags_.SaverActive) {
+        ReleaseResources();
+        if (!flags_.PreviewMode && package_ && package_->Trailer.ExitBannerStoredSize > 0)
+            finisher_.DisplayExitBannerOnce();
+    }
+    QCoreApplication::exit(terminate_.value_or(0));
+}
+
+void TSSWindow::ReleaseResources() {
+    extraWindows_.clear();
+}
+
+void TSSWindow::SaveSettings() {
+    if (!package_) return;
+    const TSettingsStore store(options_.SettingsRoot);
+    TRegistryKey key = store.OpenOrCreateKey(SettingsKeyPath(package_->Strings.Title()));
+    WriteSettings(key, *package_, UseCustomPlaylist);
+    std::string error;
+    if (!store.SaveKey(key, &error))
+        std::cerr << "The settings could not be saved: " << error << std::endl;
+}
+
+void TSSWindow::FormDestroy() {
+    if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
+    workers_.StopAndJoin();
+    extraWindows_.clear();
+    screenSaver_.reset();
+}
+
+void TSSWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    if (!flags_.SaverActive || flags_.PreviewMode || closed_) return;
+    // A minimised saver gives way to a fresh start of the program without arguments.
+    hide();
+    platform_.StartOwnExecutable();
+    close();
+}
+
+void TSSWindow::paintEvent(QPaintEvent*) {
+    if (!flags_.SaverActive) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), background_);
+    if (flags_.PreviewMode && !previewImage_.isNull()) painter.drawImage(rect(), previewImage_);
+    if (!painted_) {
+        painted_ = true;
+        platform_.Trace("FirstPaint");
+    }
+}
+
+}  // namespace lumivale

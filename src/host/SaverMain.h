@@ -1,0 +1,123 @@
+#pragma once
+// TSSWindow: the program's one saver window. Full-screen slideshow surface on the main monitor,
+// the preview picture in preview mode, the host of the configuration panel in configuration
+// mode. It starts the mode, covers the further monitors, decides which input ends the saver,
+// and closes everything in a fixed order.
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/ConfigPanel.h"
+#include "host/DeactivateFilter.h"
+#include "host/ExitRules.h"
+#include "host/ExtraWindow.h"
+#include "host/SaverFinisher.h"
+#include "host/SaverFlags.h"
+#include "host/ScreenSaver.h"
+#include "host/Workers.h"
+#include "package/PackageReader.h"
+#include "platform/Platform.h"
+
+namespace lumivale {
+
+// What the program entry tells the window.
+struct TSaverOptions {
+    std::vector<std::string> Arguments;  // the command line without the program name
+    std::string StartedAs;               // the program name as started (argv[0])
+    std::filesystem::path PackageFile;   // the file carrying the package: the program itself
+    std::filesystem::path SettingsRoot;  // the folder of the settings store
+};
+
+class TSSWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    // How often preview mode checks that the host window still exists.
+    static constexpr int kPreviewParentCheckMs = 500;
+
+    TSSWindow(TPlatform& platform, TSaverOptions options);
+    ~TSSWindow() override;  // FormDestroy
+
+    // Runs the mode. Afterwards the entry shows the window and runs the message loop, unless
+    // the application was told to terminate.
+    void FormCreate();
+    bool TerminateRequested() const { return terminate_.has_value(); }
+    int ExitCode() const { return terminate_.value_or(0); }
+
+    // Reads the package and the user's settings; on failure shows the error box, tells the
+    // application to terminate and returns false.
+    bool ReadData(bool configMode);
+
+    void FinishScreenSaver(bool exit);
+    void SetCursorVisible(bool visible);
+    void Suspend();
+    void Resume();
+
+    // Process-wide state of the running saver.
+    TSaverFlags& Flags() { return flags_; }
+    int MainMonitor = 0;
+    int MonitorsUsed = 1;
+    QPoint StartPoint;
+    bool CursorShown = false;
+    bool UseCustomPlaylist = false;
+    const std::vector<std::unique_ptr<TExtraWindow>>& ExtraWindows() const { return extraWindows_; }
+    // The package and the settings in force (after ReadData).
+    const std::optional<TPackage>& Package() const { return package_; }
+    const std::string& ExitUrl() const { return exitUrl_; }  // Windows-1252
+    TScreenSaver* ScreenSaver() { return screenSaver_.get(); }
+    TSaverFinisher& Finisher() { return finisher_; }
+    TWorkerSet& Workers() { return workers_; }
+
+    // One input seen by the hook (DeactivateScrSaver).
+    void DeactivateScrSaver(const TInput& input);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void FormShow();
+    void FormHide();
+    void FormClose();
+    void FormDestroy();
+    void Terminate(int exitCode);
+
+    void PreviewActive();
+    void MainSaverActive();
+    void ConfigBoxActive();
+    void StartFullScreen();
+    void CreateExtraWindows();
+    void SaveSettings();
+    void ReleaseResources();
+
+    TPlatform& platform_;
+    TSaverOptions options_;
+    TSaverFlags flags_;
+    std::optional<int> terminate_;
+    std::optional<TPackage> package_;
+    std::string exitUrl_;
+    QColor background_ = Qt::black;
+    QImage previewImage_;
+    QTimer previewParentCheck_;
+    TConfigPanel* configPanel_ = nullptr;  // a child of this window
+    bool keepSettings_ = true;
+    bool closed_ = false;
+    bool painted_ = false;
+    std::unique_ptr<TScreenSaver> screenSaver_;
+    std::unique_ptr<TDeactivateFilter> hook_;
+    std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
+    TSaverFinisher finisher_;
+    // Declared last: destroyed first, so that no worker outlives what it reads.
+    TWorkerSet workers_;
+};
+
+}  // namespace lumivale

@@ -1,0 +1,118 @@
+#include "platform/LinuxPlatform.h"
+
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "package/ByteSource.h"
+#include "package/TempFolder.h"
+
+namespace lumivale {
+
+TLinuxPlatform::TLinuxPlatform(std::string startedAs) : startedAs_(std::move(startedAs)) {}
+
+TLinuxPlatform::~TLinuxPlatform() {
+    if (cursorHidden_ && QGuiApplication::instance() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool TLinuxPlatform::OpenAddress(const std::string& utf8Url) {
+    if (!IsOpenableAddress(utf8Url)) return false;
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(utf8Url), QUrl::StrictMode));
+}
+
+bool TLinuxPlatform::SetWallpaper(const std::filesystem::path& bitmap) {
+    // Keep a copy where the desktop can read it after the saver's temporary files are gone,
+    // then hand it to the desktop's own setter when one exists (arguments, never a shell line).
+    std::error_code ec;
+    const auto folder = SpecialFolder(TSpecialFolder::AppData) / "lumivale";
+    std::filesystem::create_directories(folder, ec);
+    const auto copy = folder / "Screen Saver Wallpaper.bmp";
+    std::filesystem::copy_file(bitmap, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    const QString gsettings = QStandardPaths::findExecutable("gsettings");
+    if (gsettings.isEmpty()) return false;
+    const QString uri = QUrl::fromLocalFile(QString::fromStdString(copy.string())).toString();
+    return QProcess::execute(gsettings,
+                             {"set", "org.gnome.desktop.background", "picture-uri", uri}) == 0;
+}
+
+bool TLinuxPlatform::StartOwnExecutable() {
+    // The name as started keeps a presentation copy's ".exe" name; a bare name found on the
+    // search path is replaced by the file itself.
+    QString program = QString::fromStdString(startedAs_);
+    if (!program.contains('/')) program = QString::fromStdString(OwnExecutablePath().string());
+    return QProcess::startDetached(program, {});
+}
+
+void TLinuxPlatform::ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) {
+    QString text = QString::fromStdString(utf8Text);
+    text.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(utf8Caption), text,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+QImage TLinuxPlatform::CaptureDesktop(const QRect& monitorBounds) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        if (!g.intersects(monitorBounds)) continue;
+        const QRect part = g.intersected(monitorBounds).translated(-g.topLeft());
+        return screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage();
+    }
+    return {};
+}
+
+std::filesystem::path TLinuxPlatform::SpecialFolder(TSpecialFolder folder) {
+    switch (folder) {
+        case TSpecialFolder::AppData:
+            return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                .toStdString();
+        case TSpecialFolder::Config:
+            return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                .toStdString();
+        case TSpecialFolder::Temp:
+            return TempFolder();
+    }
+    return {};
+}
+
+std::vector<QRect> TLinuxPlatform::Monitors() {
+    std::vector<QRect> bounds;
+    for (const QScreen* screen : QGuiApplication::screens()) bounds.push_back(screen->geometry());
+    return bounds;
+}
+
+void TLinuxPlatform::SetCursorShown(bool shown) {
+    if (shown == !cursorHidden_) return;
+    if (shown)
+        QGuiApplication::restoreOverrideCursor();
+    else
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    cursorHidden_ = !shown;
+}
+
+bool TLinuxPlatform::WindowExists(std::uint64_t windowId) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr) return true;  // no X server to ask: assume the host is still there
+    xcb_connection_t* c = x11->connection();
+    const auto cookie = xcb_get_window_attributes(c, static_cast<xcb_window_t>(windowId));
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+        xcb_get_window_attributes_reply(c, cookie, &error), &std::free);
+    std::free(error);
+    return reply != nullptr;
+}
+
+}  // namespace lumivale

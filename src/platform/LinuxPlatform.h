@@ -1,0 +1,35 @@
+#pragma once
+// The platform services on a Linux desktop. The desktop locks the screen itself, so no password
+// is asked and the screen-saver flag and the "Display Properties" window are no-ops.
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace lumivale {
+
+class TLinuxPlatform final : public TPlatform {
+  public:
+    // startedAs: the program's path as it was started (argv[0]), used to start it again.
+    explicit TLinuxPlatform(std::string startedAs);
+    ~TLinuxPlatform() override;
+
+    void ChangePassword(std::optional<std::uint64_t>) override {}
+    bool VerifyScreenSaverPassword() override { return true; }
+    void SetScreenSaverRunning(bool) override {}
+    void SetDisplayPropertiesEnabled(bool) override {}
+    bool OpenAddress(const std::string& utf8Url) override;
+    bool SetWallpaper(const std::filesystem::path& bitmap) override;
+    bool StartOwnExecutable() override;
+    void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) override;
+    QImage CaptureDesktop(const QRect& monitorBounds) override;
+    std::filesystem::path SpecialFolder(TSpecialFolder folder) override;
+    std::vector<QRect> Monitors() override;
+    void SetCursorShown(bool shown) override;
+    bool WindowExists(std::uint64_t windowId) override;
+
+  private:
+    std::string startedAs_;
+    bool cursorHidden_ = false;
+};
+
+}  // namespace lumivale

@@ -1,0 +1,63 @@
+#pragma once
+// The services the operating system gives a screen saver, behind one small interface: the
+// password dialogs, the system's screen-saver-running flag, the "Display Properties" window,
+// opening an address, the wallpaper, desktop capture, special folders, monitors and the cursor.
+// TLinuxPlatform is the real one; TRecordingPlatform records calls for tests.
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivale {
+
+enum class TSpecialFolder {
+    AppData,  // per-user application data (downloaded media, wallpaper copy)
+    Config,   // per-user configuration (the settings store)
+    Temp,     // per-user temporary folder
+};
+
+class TPlatform {
+  public:
+    virtual ~TPlatform() = default;
+
+    // The system's password-change dialog for the screen saver; parent is the host window.
+    virtual void ChangePassword(std::optional<std::uint64_t> parent) = 0;
+    // True when the saver may end (the user passed the system's password check, or none is set).
+    virtual bool VerifyScreenSaverPassword() = 0;
+    // The system-wide flag telling that a screen saver runs.
+    virtual void SetScreenSaverRunning(bool running) = 0;
+    // Enables or disables the "Display Properties" window; disabling also brings it to the front.
+    virtual void SetDisplayPropertiesEnabled(bool enabled) = 0;
+
+    // Opens an address (http, https or mailto only) in the user's default handler. False when
+    // the address is refused or no handler took it.
+    virtual bool OpenAddress(const std::string& utf8Url) = 0;
+    // Makes the bitmap file the desktop wallpaper; false when no way to set it was found.
+    virtual bool SetWallpaper(const std::filesystem::path& bitmap) = 0;
+    // Starts this program's file again without arguments (not waiting for it).
+    virtual bool StartOwnExecutable() = 0;
+    // Shows the error box (error icon, caption, text) and returns when the user closed it.
+    virtual void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) = 0;
+
+    // The picture of the desktop under a monitor (a null image when it cannot be had).
+    virtual QImage CaptureDesktop(const QRect& monitorBounds) = 0;
+    virtual std::filesystem::path SpecialFolder(TSpecialFolder folder) = 0;
+    // Monitor bounds in desktop coordinates, in the system's order.
+    virtual std::vector<QRect> Monitors() = 0;
+    // Shows or hides the mouse cursor over every window of the program. Idempotent.
+    virtual void SetCursorShown(bool shown) = 0;
+    // True while a window with this id exists (the preview host).
+    virtual bool WindowExists(std::uint64_t windowId) = 0;
+
+    // A trace point with a fixed text along the start and stop paths. Records nothing unless
+    // the platform is one that records.
+    virtual void Trace(const std::string& /*text*/) {}
+};
+
+// The schemes an address may have to be opened: http, https and mailto (case-insensitive).
+bool IsOpenableAddress(const std::string& utf8Url);
+
+}  // namespace lumivale

@@ -1,0 +1,77 @@
+#pragma once
+// Runs real screen savers for the application tests: builds a saver (a copy of the runtime with
+// a package appended), starts it with a chosen environment, watches its platform log, and
+// always ends it. Every wait is bounded.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "package/PackageWriter.h"
+#include "package/TestPackages.h"
+
+namespace lumivale::test {
+
+using namespace std::chrono_literals;
+
+// A saver file named `name` in dir: the runtime followed by the package of `description`.
+std::filesystem::path MakeSaver(const ScratchDir& dir, const std::string& name,
+                                const PackageDescription& description);
+// The runtime alone (no package).
+std::filesystem::path CopyRuntime(const ScratchDir& dir, const std::string& name);
+
+class SaverProcess {
+  public:
+    // Starts `program` with `args`; env entries replace or add variables (an empty value
+    // removes one). The platform log goes to a file in dir; stderr to another.
+    SaverProcess(const ScratchDir& dir, const std::filesystem::path& program,
+                 const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env);
+    ~SaverProcess();
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+
+    std::vector<std::string> Log() const;
+    bool Logged(const std::string& line) const;
+    // Waits until the log holds the line; false after the timeout.
+    bool WaitForLog(const std::string& line, std::chrono::milliseconds timeout = 10s) const;
+    // The exit status once the process ended, nothing when it still runs after the timeout
+    // (-1 when it was ended by a signal).
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s);
+    bool Running();
+    std::string Stderr() const;
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::filesystem::path log_, stderr_;
+};
+
+// An X server for one test suite: Xvfb on a free display, with the given screens (one
+// "WIDTHxHEIGHTxDEPTH" each).
+class Xvfb {
+  public:
+    explicit Xvfb(const std::vector<std::string>& screens = {"1024x768x24"});
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    bool Ok() const { return !display_.empty(); }
+    const std::string& Display() const { return display_; }  // ":N"
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Runs a tool (xdotool ...) with DISPLAY set; its exit status, or -1 after 10 s.
+int RunTool(const std::vector<std::string>& argv, const std::string& display,
+            std::string* output = nullptr);
+
+// True when a program of that name is on the search path.
+bool HaveProgram(const std::string& name);
+
+}  // namespace lumivale::test
