@@ -20,18 +20,22 @@ void BlendScalar(std::uint32_t* dst, const std::uint32_t* src, std::size_t count
 
 namespace {
 
-// Rounded x / 255 on sixteen-bit lanes, exact for x <= 255 * 255.
+// Rounded x / 255 on sixteen-bit lanes, exact for x <= 255 * 255:
+// (t + (t >> 8)) >> 8 with t = x + 128 equals (t * 257) >> 16.
 inline __m128i Div255Sse2(__m128i x) {
-    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-// Two pixels widened to sixteen-bit lanes, blended over an opaque background.
-inline __m128i LerpSse2(__m128i f, __m128i b, __m128i master, bool scaleAlpha) {
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
-    if (scaleAlpha) a = Div255Sse2(_mm_mullo_epi16(a, master));
+// Two pixels widened to sixteen-bit lanes, blended over an opaque background with weights a.
+inline __m128i MixSse2(__m128i f, __m128i b, __m128i a) {
     const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
     return Div255Sse2(_mm_add_epi16(_mm_mullo_epi16(f, a), _mm_mullo_epi16(b, inv)));
+}
+
+// Each pixel's alpha in its four lanes, scaled by the master alpha when it is not 255.
+inline __m128i WeightsSse2(__m128i f, __m128i master, bool scale) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+    return scale ? Div255Sse2(_mm_mullo_epi16(a, master)) : a;
 }
 
 }  // namespace
@@ -47,7 +51,8 @@ void BlendSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i sa = _mm_and_si128(s, alphaMask);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-        if (!scale && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+        const bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF;
+        if (opaque && !scale) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
             continue;
         }
@@ -56,10 +61,13 @@ void BlendSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
             BlendScalar(dst + i, src + i, 4, master);
             continue;
         }
-        const __m128i lo =
-            LerpSse2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), m, scale);
-        const __m128i hi =
-            LerpSse2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), m, scale);
+        const __m128i sl = _mm_unpacklo_epi8(s, zero);
+        const __m128i sh = _mm_unpackhi_epi8(s, zero);
+        // Opaque sources all weigh `master`: no per-pixel weights to work out.
+        const __m128i al = opaque ? m : WeightsSse2(sl, m, scale);
+        const __m128i ah = opaque ? m : WeightsSse2(sh, m, scale);
+        const __m128i lo = MixSse2(sl, _mm_unpacklo_epi8(d, zero), al);
+        const __m128i hi = MixSse2(sh, _mm_unpackhi_epi8(d, zero), ah);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
                          _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask));
     }
@@ -69,16 +77,17 @@ void BlendSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
 namespace {
 
 __attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i x) {
-    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-__attribute__((target("avx2"))) inline __m256i LerpAvx2(__m256i f, __m256i b, __m256i master,
-                                                        bool scaleAlpha) {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
-    if (scaleAlpha) a = Div255Avx2(_mm256_mullo_epi16(a, master));
+__attribute__((target("avx2"))) inline __m256i MixAvx2(__m256i f, __m256i b, __m256i a) {
     const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     return Div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(f, a), _mm256_mullo_epi16(b, inv)));
+}
+
+__attribute__((target("avx2"))) inline __m256i WeightsAvx2(__m256i f, __m256i master, bool scale) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+    return scale ? Div255Avx2(_mm256_mullo_epi16(a, master)) : a;
 }
 
 }  // namespace
@@ -94,7 +103,8 @@ __attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::ui
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i sa = _mm256_and_si256(s, alphaMask);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
-        if (!scale && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+        const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1;
+        if (opaque && !scale) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
             continue;
         }
@@ -104,10 +114,12 @@ __attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::ui
             BlendScalar(dst + i, src + i, 8, master);
             continue;
         }
-        const __m256i lo =
-            LerpAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), m, scale);
-        const __m256i hi =
-            LerpAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), m, scale);
+        const __m256i sl = _mm256_unpacklo_epi8(s, zero);
+        const __m256i sh = _mm256_unpackhi_epi8(s, zero);
+        const __m256i al = opaque ? m : WeightsAvx2(sl, m, scale);
+        const __m256i ah = opaque ? m : WeightsAvx2(sh, m, scale);
+        const __m256i lo = MixAvx2(sl, _mm256_unpacklo_epi8(d, zero), al);
+        const __m256i hi = MixAvx2(sh, _mm256_unpackhi_epi8(d, zero), ah);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                             _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaMask));
     }

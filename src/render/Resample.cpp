@@ -4,10 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "render/ParallelBands.h"
 #include "render/PixelRows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define LUMIVALE_X86 1
 #endif
 
@@ -85,14 +86,8 @@ TapTable BuildTaps(std::int32_t first, std::int32_t count, std::int32_t dstLen, 
     return t;
 }
 
-// Copies a row segment premultiplied when any of its pixels is translucent; returns whether
-// it did.
-bool PremultiplyIfNeeded(const std::uint32_t* src, std::int32_t count,
-                         std::vector<std::uint32_t>& out) {
-    std::int32_t i = 0;
-    while (i < count && (src[i] >> 24) == 255) ++i;
-    if (i == count) return false;
-    out.resize(static_cast<std::size_t>(count));
+// Copies a row segment premultiplied.
+void Premultiply(const std::uint32_t* src, std::int32_t count, std::uint32_t* out) {
     for (std::int32_t k = 0; k < count; ++k) {
         const TColor32 c(src[k]);
         const std::uint32_t a = c.A();
@@ -102,7 +97,6 @@ bool PremultiplyIfNeeded(const std::uint32_t* src, std::int32_t count,
                                                std::uint8_t(Div255(c.B() * a)))
                                 .Argb;
     }
-    return true;
 }
 
 void Unpremultiply(std::uint32_t* row, std::int32_t count) {
@@ -121,93 +115,148 @@ void Unpremultiply(std::uint32_t* row, std::int32_t count) {
     }
 }
 
-// One source row filtered horizontally into count pixels of four int16 channels.
-// `row` holds the source pixels from x = rowX on.
-void FilterRow(const std::uint32_t* row, std::int32_t rowX, const TapTable& t, std::int16_t* out) {
-    const auto count = static_cast<std::int32_t>(t.Start.size());
 #ifdef LUMIVALE_X86
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi32(1 << (kWeightBits - kMidBits - 1));
-    const bool odd = (t.Taps & 1) != 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint32_t* p = row + (t.Start[static_cast<std::size_t>(i)] - rowX);
-        const auto* w = reinterpret_cast<const std::int32_t*>(t.WeightsOf(i));
-        __m128i acc = _mm_setzero_si128();
-        const std::int32_t full = t.Taps / 2;
-        for (std::int32_t k = 0; k < full; ++k) {
-            const __m128i px = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[2 * k])),
-                                  _mm_cvtsi32_si128(static_cast<int>(p[2 * k + 1]))),
-                zero);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(w[k])));
+// The vertical pass on eight pixels at a time; returns the AND of all pixels read.
+__attribute__((target("avx2"))) std::uint32_t FilterVerticalAvx2(
+    const std::uint32_t* const* rows, const std::int16_t* weights, std::int32_t taps,
+    std::int32_t count, std::int16_t* out, std::int32_t& done) {
+    constexpr int shift = kWeightBits - kMidBits;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
+    __m256i alphas = _mm256_set1_epi32(-1);
+    std::int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i acc[4] = {zero, zero, zero, zero};
+        for (std::int32_t k = 0; k < taps; k += 2) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+            const bool pair = k + 1 < taps;
+            const __m256i b =
+                pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + x)) : zero;
+            alphas = _mm256_and_si256(alphas, pair ? _mm256_and_si256(a, b) : a);
+            const __m256i w = _mm256_set1_epi32(static_cast<int>(
+                static_cast<std::uint16_t>(weights[k]) |
+                (pair ? std::uint32_t(static_cast<std::uint16_t>(weights[k + 1])) << 16 : 0)));
+            const __m256i lo = _mm256_unpacklo_epi8(a, b);
+            const __m256i hi = _mm256_unpackhi_epi8(a, b);
+            acc[0] = _mm256_add_epi32(acc[0], _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            acc[1] = _mm256_add_epi32(acc[1], _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            acc[2] = _mm256_add_epi32(acc[2], _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            acc[3] = _mm256_add_epi32(acc[3], _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
         }
-        if (odd) {
-            const __m128i one = _mm_cvtsi32_si128(static_cast<int>(p[t.Taps - 1]));
-            const __m128i px = _mm_unpacklo_epi8(_mm_unpacklo_epi8(one, one), zero);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(w[full])));
-        }
-        acc = _mm_srai_epi32(_mm_add_epi32(acc, round), kWeightBits - kMidBits);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packs_epi32(acc, acc));
+        for (int q = 0; q < 4; ++q)
+            acc[q] = _mm256_srai_epi32(_mm256_add_epi32(acc[q], round), shift);
+        // Lane l of acc[q] holds pixels 4l + q' of this group; put them back in order.
+        const __m256i p01 = _mm256_packs_epi32(acc[0], acc[1]);  // px 0,1 | 4,5
+        const __m256i p23 = _mm256_packs_epi32(acc[2], acc[3]);  // px 2,3 | 6,7
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+                            _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 16),
+                            _mm256_permute2x128_si256(p01, p23, 0x31));
     }
-#else
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint32_t* p = row + (t.Start[static_cast<std::size_t>(i)] - rowX);
-        const std::int16_t* w = t.WeightsOf(i);
-        std::int32_t acc[4] = {0, 0, 0, 0};
-        for (std::int32_t k = 0; k < t.Taps; ++k)
-            for (int c = 0; c < 4; ++c)
-                acc[c] += w[k] * static_cast<std::int32_t>((p[k] >> (8 * c)) & 255);
-        for (int c = 0; c < 4; ++c)
-            out[4 * i + c] = static_cast<std::int16_t>(
-                (acc[c] + (1 << (kWeightBits - kMidBits - 1))) >> (kWeightBits - kMidBits));
-    }
+    done = x;
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), alphas);
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (const std::uint32_t l : lanes) all &= l;
+    return all;
+}
 #endif
+
+// Vertical pass: `taps` source rows (8-bit pixels, `count` of them) weighted into one row of
+// sixteen-bit channels (value * 128). Returns false when any pixel read was translucent.
+bool FilterVertical(const std::uint32_t* const* rows, const std::int16_t* weights,
+                    std::int32_t taps, std::int32_t count, std::int16_t* out) {
+    constexpr int shift = kWeightBits - kMidBits;
+    std::int32_t x = 0;
+    std::uint32_t alphaAll = 0xFF000000u;
+#ifdef LUMIVALE_X86
+    if (pixelrows::HasAvx2()) alphaAll &= FilterVerticalAvx2(rows, weights, taps, count, out, x);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (shift - 1));
+    __m128i alphas = _mm_set1_epi32(-1);
+    for (; x + 4 <= count; x += 4) {
+        __m128i acc[4] = {zero, zero, zero, zero};
+        std::int32_t k = 0;
+        for (; k < taps; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
+            const bool pair = k + 1 < taps;
+            const __m128i b =
+                pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + x)) : zero;
+            alphas = _mm_and_si128(alphas, pair ? _mm_and_si128(a, b) : a);
+            const __m128i w = _mm_set1_epi32(static_cast<int>(
+                static_cast<std::uint16_t>(weights[k]) |
+                (pair ? std::uint32_t(static_cast<std::uint16_t>(weights[k + 1])) << 16 : 0)));
+            const __m128i lo = _mm_unpacklo_epi8(a, b);
+            const __m128i hi = _mm_unpackhi_epi8(a, b);
+            acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        for (int q = 0; q < 4; ++q) acc[q] = _mm_srai_epi32(_mm_add_epi32(acc[q], round), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packs_epi32(acc[0], acc[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 8),
+                         _mm_packs_epi32(acc[2], acc[3]));
+    }
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphas);
+    for (const std::uint32_t l : lanes) alphaAll &= l;
+#endif
+    for (; x < count; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            std::int32_t acc = 0;
+            for (std::int32_t k = 0; k < taps; ++k)
+                acc += weights[k] * static_cast<std::int32_t>((rows[k][x] >> (8 * c)) & 255);
+            out[4 * x + c] = static_cast<std::int16_t>((acc + (1 << (shift - 1))) >> shift);
+        }
+        for (std::int32_t k = 0; k < taps; ++k) alphaAll &= rows[k][x];
+    }
+    return (alphaAll & 0xFF000000u) == 0xFF000000u;
 }
 
-// Weighted sum of `taps` filtered rows into count pixels.
-void FilterColumns(const std::int16_t* const* rows, const std::int16_t* weights, std::int32_t taps,
-                   std::int32_t count, std::uint32_t* out) {
-    const std::int32_t values = count * 4;
+// Horizontal pass: a row of sixteen-bit channels (from source x = rowX on) into 8-bit pixels.
+void FilterHorizontal(const std::int16_t* row, std::int32_t rowX, const TapTable& t,
+                      std::uint32_t* out) {
+    const auto count = static_cast<std::int32_t>(t.Start.size());
     constexpr int shift = kWeightBits + kMidBits;
-    std::int32_t v = 0;
 #ifdef LUMIVALE_X86
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi32(1 << (shift - 1));
-    for (; v + 8 <= values; v += 8) {
-        __m128i lo = _mm_setzero_si128();
-        __m128i hi = _mm_setzero_si128();
-        std::int32_t k = 0;
-        for (; k + 2 <= taps; k += 2) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + v));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + v));
-            const __m128i w = _mm_set1_epi32(static_cast<int>(
-                static_cast<std::uint16_t>(weights[k]) |
-                (std::uint32_t(static_cast<std::uint16_t>(weights[k + 1])) << 16)));
-            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
-            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+    const std::int32_t full = t.Taps / 2;
+    const bool odd = (t.Taps & 1) != 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int16_t* p = row + 4 * (t.Start[static_cast<std::size_t>(i)] - rowX);
+        const auto* w = reinterpret_cast<const std::int32_t*>(t.WeightsOf(i));
+        __m128i acc = zero;
+        for (std::int32_t k = 0; k < full; ++k) {
+            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
+            const __m128i px = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_set1_epi32(w[k])));
         }
-        if (k < taps) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + v));
-            const __m128i w = _mm_set1_epi32(static_cast<std::uint16_t>(weights[k]));
-            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), w));
-            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), w));
+        if (odd) {
+            const __m128i one =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * (t.Taps - 1)));
+            acc = _mm_add_epi32(
+                acc, _mm_madd_epi16(_mm_unpacklo_epi16(one, zero), _mm_set1_epi32(w[full])));
         }
-        lo = _mm_srai_epi32(_mm_add_epi32(lo, round), shift);
-        hi = _mm_srai_epi32(_mm_add_epi32(hi, round), shift);
-        const __m128i words = _mm_packs_epi32(lo, hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + v / 4), _mm_packus_epi16(words, words));
+        acc = _mm_srai_epi32(_mm_add_epi32(acc, round), shift);
+        const __m128i words = _mm_packs_epi32(acc, acc);
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
-#endif
-    for (; v < values; v += 4) {
+#else
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int16_t* p = row + 4 * (t.Start[static_cast<std::size_t>(i)] - rowX);
+        const std::int16_t* w = t.WeightsOf(i);
         std::uint32_t px = 0;
         for (int c = 0; c < 4; ++c) {
             std::int32_t acc = 0;
-            for (std::int32_t k = 0; k < taps; ++k) acc += weights[k] * rows[k][v + c];
+            for (std::int32_t k = 0; k < t.Taps; ++k) acc += w[k] * p[4 * k + c];
             acc = (acc + (1 << (shift - 1))) >> shift;
             px |= static_cast<std::uint32_t>(std::clamp(acc, 0, 255)) << (8 * c);
         }
-        out[v / 4] = px;
+        out[i] = px;
     }
+#endif
 }
 
 struct Clip {
@@ -222,41 +271,36 @@ void StretchLinear(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                                     srcRect.Width(), c.SrcX0, c.SrcX1);
     const TapTable rows = BuildTaps(c.Y0 - dstRect.Top, c.Y1 - c.Y0, dstRect.Height(), srcRect.Top,
                                     srcRect.Height(), c.SrcY0, c.SrcY1);
-    // Filtered source rows, kept in a ring: the windows of successive destination rows only
-    // move forward.
-    const auto ring = static_cast<std::size_t>(rows.Taps);
-    const std::size_t rowValues = static_cast<std::size_t>(w) * 4;
-    std::vector<std::int16_t> mid(ring * rowValues);
-    std::vector<std::int32_t> midRow(ring, -1);
-    std::vector<const std::int16_t*> taps(ring);
-    std::vector<std::uint32_t> premultiplied;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(w));
-    bool translucent = false;
     const std::int32_t readX0 = cols.Start.front();
-    const std::int32_t readX1 = cols.Start.back() + cols.Taps;
-    for (std::int32_t y = c.Y0; y < c.Y1; ++y) {
-        const auto yi = static_cast<std::size_t>(y - c.Y0);
-        const std::int32_t start = rows.Start[yi];
-        for (std::int32_t k = 0; k < rows.Taps; ++k) {
-            const std::int32_t sy = start + k;
-            const std::size_t slot = static_cast<std::size_t>(sy) % ring;
-            std::int16_t* buffer = &mid[slot * rowValues];
-            if (midRow[slot] != sy) {
-                const std::uint32_t* line = src.Scanline(sy);
-                if (PremultiplyIfNeeded(line + readX0, readX1 - readX0, premultiplied)) {
-                    translucent = true;
-                    FilterRow(premultiplied.data(), readX0, cols, buffer);
-                } else {
-                    FilterRow(line, 0, cols, buffer);
+    const std::int32_t readW = cols.Start.back() + cols.Taps - readX0;
+    const std::int64_t work = std::int64_t{w} * (c.Y1 - c.Y0) * (cols.Taps + rows.Taps) +
+                              std::int64_t{readW} * (c.Y1 - c.Y0) * rows.Taps;
+    ForEachBand(c.Y0, c.Y1, work, [&](std::int32_t y0, std::int32_t y1) {
+        std::vector<std::int16_t> mid(static_cast<std::size_t>(readW) * 4);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w));
+        std::vector<const std::uint32_t*> taps(static_cast<std::size_t>(rows.Taps));
+        std::vector<std::uint32_t> premultiplied;
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const auto yi = static_cast<std::size_t>(y - c.Y0);
+            for (std::int32_t k = 0; k < rows.Taps; ++k)
+                taps[static_cast<std::size_t>(k)] = src.Scanline(rows.Start[yi] + k) + readX0;
+            const bool opaque =
+                FilterVertical(taps.data(), rows.WeightsOf(yi), rows.Taps, readW, mid.data());
+            if (!opaque) {
+                // Translucent pixels are filtered premultiplied, then divided back out.
+                premultiplied.resize(static_cast<std::size_t>(readW) * rows.Taps);
+                for (std::int32_t k = 0; k < rows.Taps; ++k) {
+                    std::uint32_t* copy = premultiplied.data() + std::size_t(k) * readW;
+                    Premultiply(taps[static_cast<std::size_t>(k)], readW, copy);
+                    taps[static_cast<std::size_t>(k)] = copy;
                 }
-                midRow[slot] = sy;
+                FilterVertical(taps.data(), rows.WeightsOf(yi), rows.Taps, readW, mid.data());
             }
-            taps[static_cast<std::size_t>(k)] = buffer;
+            FilterHorizontal(mid.data(), readX0, cols, out.data());
+            if (!opaque) Unpremultiply(out.data(), w);
+            CombineRow(dest.Scanline(y) + c.X0, out.data(), w, mode, master);
         }
-        FilterColumns(taps.data(), rows.WeightsOf(yi), rows.Taps, w, out.data());
-        if (translucent) Unpremultiply(out.data(), w);
-        CombineRow(dest.Scanline(y) + c.X0, out.data(), w, mode, master);
-    }
+    });
 }
 
 void StretchNearest(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
