@@ -1,7 +1,8 @@
 #include "Commands.h"
+#include "package/BlockExtractor.h"
 #include "package/ByteSink.h"
 #include "package/ByteSource.h"
-#include "package/DataProvider.h"
+#include "package/NamedData.h"
 #include "package/PackageError.h"
 #include "package/PackageReader.h"
 
@@ -24,17 +25,20 @@ int Named(const Args& args) {
     }
     if (file.empty() || !haveName || out.empty()) return Usage("named needs FILE NAME -o OUT");
     try {
-        const TPackage p = ReadPackage(FileByteSource(file));
-        TSaverDataProvider provider(p.Named,
-                                    [&] { return std::make_unique<FileByteSource>(file); });
-        std::vector<std::uint8_t> blob;
-        if (!provider.GetStream(blob, name)) {
+        const FileByteSource source(file);
+        const TPackage p = ReadPackage(source);
+        const auto padded = PadNamedDataName(name);
+        const auto index = padded ? FindNamedEntry(p.Named.Entries, *padded) : std::nullopt;
+        if (!index) {
             PrintError("no named data \"" + name + "\"");
             return kExitNotFound;
         }
+        // Streamed like a payload, so a large blob never has to fit in memory.
+        const TNamedDataLookup& entry = p.Named.Entries[*index];
+        const BlockRef blob{p.Named.AreaStart + entry.EntryOffset, entry.EntrySize, 0, false};
         AtomicOutput target(out);
         FileSink sink(target.TempPath());
-        sink.Write(blob);
+        ExtractBlock(source, blob, sink, kMaxFileBlockSize, "named data \"" + name + "\"");
         sink.Close();
         target.Commit(0644);
         return kExitOk;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <system_error>
 
@@ -206,6 +207,26 @@ bool ExtractBlockToFile(const ByteSource& source, const std::filesystem::path& t
     } catch (const std::exception&) {
         std::error_code ec;
         std::filesystem::remove(target, ec);
+        return false;
+    }
+}
+
+bool ExtractFlashPlayer(std::vector<std::uint8_t>& stream, const std::filesystem::path& file) {
+    const std::size_t before = stream.size();
+    try {
+        const FileByteSource source(file.empty() ? OwnExecutablePath() : file);
+        if (!HasSignature(source)) return true;
+        std::array<std::uint8_t, kTrailerSize> bytes{};
+        source.ReadAt(source.Size() - kTailSize, bytes);
+        const TPackageTrailer t = DecodeTrailer(bytes.data());
+        if (t.FlashPlayerSize <= 0) return true;
+        const auto start = static_cast<std::int64_t>(source.Size()) - t.PackageSize;
+        VectorAppendSink sink(stream);
+        ExtractBlock(source, {start, t.FlashPlayerSize, 0, false}, sink, kMaxMemoryBlockSize,
+                     "Flash player");
+        return true;
+    } catch (const std::exception&) {
+        stream.resize(before);
         return false;
     }
 }

@@ -51,4 +51,9 @@ std::optional<std::size_t> ExtractBlockToStream(std::vector<std::uint8_t>& strea
 bool ExtractBlockToFile(const ByteSource& source, const std::filesystem::path& target,
                         const BlockRef& block);
 
+// Copies the Flash player code (section 1) of the given file, or of the own executable when the
+// path is empty, into the stream. False only when reading failed; a file without a package or
+// without player code leaves the stream as it was and is not a failure.
+bool ExtractFlashPlayer(std::vector<std::uint8_t>& stream, const std::filesystem::path& file);
+
 }  // namespace lumivale

@@ -141,3 +141,29 @@ TEST(BlockExtractor, RuntimeExtractorsLeaveNothingBehindOnFailure) {
 
 }  // namespace
 }  // namespace lumivale
+
+namespace lumivale {
+namespace {
+
+TEST(BlockExtractor, FlashPlayerCodeComesFromSectionOne) {
+    test::ScratchDir dir;
+    PackageDescription d = test::EmptyDescription();
+    d.FlashPlayer = PayloadSource::FromBytes(test::Pattern(700, 2));
+    d.PreviewImage = PayloadSource::FromBytes(test::Pattern(50, 3));
+    auto file = test::Pattern(333);  // the runtime
+    const auto package = WritePackageToMemory(d);
+    file.insert(file.end(), package.begin(), package.end());
+    const auto saver = dir.Write("saver", file);
+
+    std::vector<std::uint8_t> stream = {9};
+    EXPECT_TRUE(ExtractFlashPlayer(stream, saver));
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.begin() + 1, stream.end()), test::Pattern(700, 2));
+
+    stream = {9};
+    EXPECT_TRUE(ExtractFlashPlayer(stream, dir.Write("plain", test::Pattern(1000))));
+    EXPECT_FALSE(ExtractFlashPlayer(stream, dir / "absent"));
+    EXPECT_EQ(stream, std::vector<std::uint8_t>{9});
+}
+
+}  // namespace
+}  // namespace lumivale
