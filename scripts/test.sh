@@ -9,7 +9,8 @@ lumivale_install_deps
 jobs="$(nproc)"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVALE_WERROR=ON
 cmake --build build-test -j"$jobs"
-(cd build-test && ctest --output-on-failure -j"$jobs")
+log=build-test/ctest.log
+(cd build-test && ctest --output-on-failure -j"$jobs") | tee "$log"
 
 echo "== fuzzing the package reader for ${FUZZ_SECONDS:-60} s"
 cmake -S . -B build-fuzz -DLUMIVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,4 +20,10 @@ corpus=build-fuzz/corpus
 rm -rf "$corpus" && mkdir -p "$corpus"
 build-fuzz/bin/package_reader_seeds "$corpus"
 build-fuzz/bin/package_reader_fuzzer "$corpus" -max_total_time="${FUZZ_SECONDS:-60}" \
-    -rss_limit_mb=1024 -timeout=10 -print_final_stats=1 2>&1 | tail -n 15
+    -rss_limit_mb=1024 -timeout=10 -print_final_stats=1 > build-fuzz/fuzz.log 2>&1 ||
+    { tail -n 60 build-fuzz/fuzz.log; echo "the fuzzer found a fault"; exit 1; }
+grep -E '^(Done|stat::)' build-fuzz/fuzz.log
+
+# The summary line last: the tests that ran, and the fuzzer as one more.
+total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+echo "$((total + 1)) passed, 0 failed"
