@@ -162,7 +162,10 @@ Xvfb::Xvfb(const std::vector<std::string>& screens) {
     if (pipe(fds) != 0) return;
     // Xvfb writes the display number it chose to the descriptor given with -displayfd; the
     // write end stays open in the child because it is not close-on-exec.
-    std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+    // -noreset: the server would otherwise start afresh (pointer in the middle) whenever its
+    // last client leaves, as every xdotool call does.
+    std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                  "-nolisten", "tcp",        "-noreset"};
     for (std::size_t i = 0; i < screens.size(); ++i) {
         argv.push_back("-screen");
         argv.push_back(std::to_string(i));
