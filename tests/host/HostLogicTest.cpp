@@ -1,0 +1,279 @@
+// The host's rules without a window: mode letters, monitors, which input ends the saver, the
+// order of the finish, and workers outliving nothing they use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/CommandLine.h"
+#include "host/ExitRules.h"
+#include "host/Monitors.h"
+#include "host/SaverFinisher.h"
+#include "host/Workers.h"
+
+namespace lumivale {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CommandLine, ModeLetterAndMode) {
+    const struct {
+        std::vector<std::string> args;
+        std::string letter;
+        TSaverMode mode;
+    } cases[] = {
+        {{"/s"}, "S", TSaverMode::MainSaver},      {{"-S"}, "S", TSaverMode::MainSaver},
+        {{"/p", "123"}, "P", TSaverMode::Preview}, {{"/c:4567"}, "C", TSaverMode::Configuration},
+        {{"/a"}, "A", TSaverMode::ChangePassword}, {{}, "", TSaverMode::Configuration},
+        {{"/"}, "", TSaverMode::Configuration},    {{"/save"}, "S", TSaverMode::MainSaver},
+        {{"/x"}, "X", TSaverMode::Configuration},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModeLetter(c.args), c.letter) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(ModeForLetter(ModeLetter(c.args)), c.mode);
+    }
+}
+
+TEST(CommandLine, WindowIds) {
+    EXPECT_EQ(ParseWindowId("123"), 123u);
+    EXPECT_EQ(ParseWindowId("0x1a00003"), 0x1a00003u);
+    EXPECT_EQ(ParseWindowId("0X1A"), 0x1Au);
+    for (const char* bad : {"", "0x", "12a", "-5", " 7", "4294967296", "0x100000000"})
+        EXPECT_EQ(ParseWindowId(bad), std::nullopt) << bad;
+    EXPECT_EQ(HostWindowId({"/p", "77"}), 77u);
+    EXPECT_EQ(HostWindowId({"/c:4567"}), 4567u);
+    EXPECT_EQ(HostWindowId({"/p"}), std::nullopt);
+}
+
+TEST(CommandLine, PresentationByTheNameAsStarted) {
+    for (const char* yes : {"Show.exe", "/opt/x/Show.EXE", "./a.ExE", ".exe"})
+        EXPECT_TRUE(IsPresentationName(yes)) << yes;
+    for (const char* no : {"Show", "/opt/x.exe/saver", "Show.exe.bak", "exe", "Showexe"})
+        EXPECT_FALSE(IsPresentationName(no)) << no;
+}
+
+TEST(Monitors, MainMonitorContainsOrIsNearestToTheOrigin) {
+    EXPECT_EQ(MainMonitor({QRect(-1280, 0, 1280, 1024), QRect(0, 0, 1920, 1080)}), 1);
+    EXPECT_EQ(MainMonitor({QRect(1920, 0, 800, 600), QRect(-1280, -200, 1280, 100)}), 1);
+    EXPECT_EQ(MainMonitor({QRect(100, 100, 10, 10), QRect(50, 50, 10, 10)}), 1);
+    EXPECT_EQ(MainMonitor({}), 0);
+}
+
+TEST(Monitors, UsedMonitorsAndTheirSlots) {
+    EXPECT_EQ(MonitorsUsed(7, false), 5);
+    EXPECT_EQ(MonitorsUsed(3, false), 3);
+    EXPECT_EQ(MonitorsUsed(3, true), 1);
+    EXPECT_EQ(MonitorsUsed(0, false), 1);
+    // Main monitor 2 of 3: slot 0 shows it, slot 2 shows monitor 0.
+    EXPECT_EQ(MonitorForSlot(0, 2), 2);
+    EXPECT_EQ(MonitorForSlot(1, 2), 1);
+    EXPECT_EQ(MonitorForSlot(2, 2), 0);
+}
+
+TEST(ExitConditions, PresentationEndsByEscapeOnlyAndNoSaverIsLeftWithoutAnExit) {
+    TPackageTrailer t;
+    t.ExitMouseMove = t.ExitMouseButton = t.ExitKeyboard = 1;
+    ApplyExitConditionRules(t, true);
+    EXPECT_EQ(std::vector<int>({t.ExitMouseMove, t.ExitMouseButton, t.ExitKeyboard, t.ExitESC}),
+              std::vector<int>({0, 0, 0, 1}));
+    TPackageTrailer none;
+    ApplyExitConditionRules(none, false);
+    EXPECT_EQ(none.ExitESC, 1);
+    TPackageTrailer mouse;
+    mouse.ExitMouseMove = 1;
+    ApplyExitConditionRules(mouse, false);
+    EXPECT_EQ(mouse.ExitESC, 0);
+}
+
+TInput Move(int x, int y) {
+    TInput i;
+    i.Kind = TInputKind::MouseMove;
+    i.Position = QPoint(x, y);
+    return i;
+}
+TInput Key(TInputKind kind, TKey key = TKey::Other) {
+    TInput i;
+    i.Kind = kind;
+    i.Key = key;
+    return i;
+}
+TInput Button(TMouseButton b, bool onToolbar = false) {
+    TInput i;
+    i.Kind = TInputKind::ButtonDown;
+    i.Button = b;
+    i.OnToolbar = onToolbar;
+    return i;
+}
+
+TEST(ExitDecision, WhichInputEndsTheSaver) {
+    const struct {
+        const char* what;
+        int move, button, keyboard, esc;
+        TInput input;
+        bool exit;
+    } cases[] = {
+        {"5 px", 1, 0, 0, 0, Move(105, 95), false},
+        {"6 px across", 1, 0, 0, 0, Move(106, 100), true},
+        {"6 px down", 1, 0, 0, 0, Move(100, 94), true},
+        {"move, exit off", 0, 1, 1, 1, Move(300, 300), false},
+        {"key down", 0, 0, 1, 0, Key(TInputKind::KeyDown), true},
+        {"key up", 0, 0, 1, 0, Key(TInputKind::KeyUp), true},
+        {"key, keyboard off", 1, 1, 0, 0, Key(TInputKind::KeyDown), false},
+        {"escape only: a", 0, 0, 0, 1, Key(TInputKind::KeyDown), false},
+        {"escape only: escape", 0, 0, 0, 1, Key(TInputKind::KeyDown, TKey::Escape), true},
+        {"escape only: escape up", 0, 0, 0, 1, Key(TInputKind::KeyUp, TKey::Escape), false},
+        {"right click", 0, 1, 0, 0, Button(TMouseButton::Right), true},
+        {"other button", 0, 1, 0, 0, Button(TMouseButton::Other), false},
+        {"click, button off", 1, 0, 1, 1, Button(TMouseButton::Left), false},
+        {"lost activation", 0, 1, 0, 0, Key(TInputKind::ActivationLost), true},
+        {"lost activation, button off", 1, 0, 1, 1, Key(TInputKind::ActivationLost), false},
+        {"F1, keyboard off", 0, 1, 0, 1, Key(TInputKind::KeyDown, TKey::F1), false},
+    };
+    for (const auto& c : cases) {
+        TPackageTrailer t;
+        t.ExitMouseMove = c.move;
+        t.ExitMouseButton = c.button;
+        t.ExitKeyboard = c.keyboard;
+        t.ExitESC = c.esc;
+        TExitState state;
+        state.StartPoint = QPoint(100, 100);
+        EXPECT_EQ(DecideExit(c.input, t, state).Exit, c.exit) << c.what;
+    }
+}
+
+TEST(ExitDecision, CursorF1WallpaperAndSuspension) {
+    TPackageTrailer t;
+    t.ExitKeyboard = 1;
+    t.WallpaperKey = 1;
+    TExitState state;
+    state.StartPoint = QPoint(100, 100);
+    state.HasF1Url = true;
+    EXPECT_TRUE(DecideExit(Move(90, 100), t, state).ShowCursor);
+    EXPECT_FALSE(DecideExit(Move(95, 100), t, state).ShowCursor);
+    EXPECT_TRUE(DecideExit(Key(TInputKind::KeyDown, TKey::F1), t, state).UseF1Url);
+    state.HasF1Url = false;
+    EXPECT_FALSE(DecideExit(Key(TInputKind::KeyDown, TKey::F1), t, state).UseF1Url);
+    // F2 sets the wallpaper instead of ending on its key down, but its key up still ends.
+    const auto f2 = DecideExit(Key(TInputKind::KeyDown, TKey::F2), t, state);
+    EXPECT_TRUE(f2.SetWallpaper);
+    EXPECT_FALSE(f2.Exit);
+    EXPECT_TRUE(DecideExit(Key(TInputKind::KeyUp, TKey::F2), t, state).Exit);
+    state.Suspended = true;
+    const auto suspended = DecideExit(Key(TInputKind::KeyDown), t, state);
+    EXPECT_TRUE(suspended.Ignored);
+    EXPECT_FALSE(suspended.Exit);
+}
+
+TEST(ExitDecision, PresentationMovesTheStartPointAndClicksAdvance) {
+    TPackageTrailer t;
+    ApplyExitConditionRules(t, true);
+    TExitState state;
+    state.PresentationMode = true;
+    state.StartPoint = QPoint(100, 100);
+    const auto moved = DecideExit(Move(120, 100), t, state);
+    EXPECT_FALSE(moved.Exit);
+    EXPECT_TRUE(moved.ShowCursor && moved.ShowToolbar);
+    EXPECT_EQ(moved.NewStartPoint, QPoint(120, 100));
+    EXPECT_TRUE(DecideExit(Button(TMouseButton::Left), t, state).NextItem);
+    EXPECT_FALSE(DecideExit(Button(TMouseButton::Left, true), t, state).NextItem);
+    EXPECT_FALSE(DecideExit(Button(TMouseButton::Left), t, state).Exit);
+}
+
+// A finisher whose hooks write what happens into a log.
+class Finish : public ::testing::Test {
+  protected:
+    Finish() {
+        TFinishHooks h;
+        h.VerifyPassword = [this] {
+            log_.push_back("password");
+            return passwordOk_;
+        };
+        h.Suspend = [this] { log_.push_back("suspend"); };
+        h.Resume = [this] { log_.push_back("resume"); };
+        h.StopMedia = [this] { log_.push_back("stop media"); };
+        h.TransitionRunning = [this] { return transitionFrames_ > 0; };
+        h.SkipFinalFrame = [this] { log_.push_back("skip final frame"); };
+        h.ConnectTransitionEnd = [this](bool on) { log_.push_back(on ? "attach" : "detach"); };
+        h.Sleep = [this](int) {
+            if (transitionFrames_ > 0) --transitionFrames_;
+        };
+        h.CloseWindow = [this] { log_.push_back("close"); };
+        h.DisplayExitBanner = [this] { log_.push_back("banner"); };
+        finisher_.emplace(std::move(h), stop_);
+    }
+    std::vector<std::string> log_;
+    bool passwordOk_ = true;
+    int transitionFrames_ = 0;  // sleeps until the transition ends
+    std::atomic<bool> stop_{false};
+    std::optional<TSaverFinisher> finisher_;
+};
+
+TEST_F(Finish, NoExitDoesNothingARefusedPasswordKeepsTheSaver) {
+    finisher_->FinishScreenSaver(false);
+    EXPECT_TRUE(log_.empty());
+    passwordOk_ = false;
+    finisher_->FinishScreenSaver(true);
+    EXPECT_EQ(log_, std::vector<std::string>({"suspend", "password", "resume"}));
+    EXPECT_FALSE(stop_);
+}
+
+TEST_F(Finish, WithoutATransitionTheWindowClosesAtOnce) {
+    finisher_->FinishScreenSaver(true);
+    EXPECT_EQ(log_,
+              std::vector<std::string>({"suspend", "password", "resume", "stop media", "close"}));
+    EXPECT_TRUE(stop_);
+}
+
+TEST_F(Finish, ATransitionEndingWithinTheWaitClosesTheWindow) {
+    transitionFrames_ = 20;
+    finisher_->FinishScreenSaver(true);
+    EXPECT_EQ(log_.back(), "close");
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "attach"), 0);
+}
+
+TEST_F(Finish, ALateTransitionClosesLaterWithoutASecondPasswordOrBanner) {
+    transitionFrames_ = 21;
+    finisher_->FinishScreenSaver(true);
+    EXPECT_EQ(log_, std::vector<std::string>({"suspend", "password", "resume", "stop media",
+                                              "skip final frame", "detach", "attach"}));
+    log_.clear();
+    transitionFrames_ = 0;
+    finisher_->TransitionEndedWhileFinishing();  // RestartTimer
+    EXPECT_EQ(log_, std::vector<std::string>({"stop media", "close", "banner"}));
+    log_.clear();
+    finisher_->DisplayExitBannerOnce();  // the close asks too
+    finisher_->FinishScreenSaver(true);  // a key up after the close
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "banner"), 0);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "password"), 0);
+}
+
+TEST(Workers, StopAndJoinWaitsForEveryWorkerToLetGoOfItsData) {
+    auto data = std::make_unique<std::vector<std::atomic<int>>>(3);
+    std::atomic<int> running{0};
+    {
+        TWorkerSet workers;
+        for (int i = 0; i < 3; ++i)
+            workers.Add(std::make_unique<TThreadWorker>([&, i](std::stop_token stop) {
+                ++running;
+                while (!stop.stop_requested()) std::this_thread::sleep_for(1ms);
+                // Still using the data well after the stop request.
+                std::this_thread::sleep_for(std::chrono::milliseconds(30 * (i + 1)));
+                (*data)[i] = 1;
+                --running;
+            }));
+        while (running < 3) std::this_thread::sleep_for(1ms);
+        workers.StopAndJoin();
+        EXPECT_EQ(running, 0);
+        EXPECT_TRUE(workers.Empty());
+    }
+    data.reset();
+}
+
+}  // namespace
+}  // namespace lumivale

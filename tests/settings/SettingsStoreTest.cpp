@@ -1,0 +1,167 @@
+// The per-user settings store and the saver's settings read over the package defaults.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "package/TestPackages.h"
+#include "settings/SaverSettings.h"
+#include "settings/SettingsStore.h"
+
+namespace lumivale {
+namespace {
+
+class Store : public ::testing::Test {
+  protected:
+    test::ScratchDir dir_;
+    TSettingsStore store_{dir_ / "registry"};
+};
+
+TEST_F(Store, ValuesKeepTheirTypesAndBytesAcrossASave) {
+    TRegistryKey key = store_.OpenOrCreateKey("Software\\Lumivale\\Demo");
+    const std::string selection("\x01\x8A%20 \n\r\x00x", 9);
+    key.WriteInteger("Seconds", -2147483647 - 1);
+    key.WriteString("Effect", selection);
+    key.WriteString("Empty", "");
+    key.WriteString("Name With Space", "v");
+    ASSERT_TRUE(store_.SaveKey(key));
+
+    const auto back = store_.OpenKey("software\\LUMIVALE\\demo");  // paths ignore case
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->ReadInteger("seconds"), -2147483647 - 1);
+    EXPECT_EQ(back->ReadString("Effect"), selection);
+    EXPECT_EQ(back->ReadString("Empty"), "");
+    EXPECT_EQ(back->ReadString("Name With Space"), "v");
+    // A value of the other type reads as absent.
+    EXPECT_EQ(back->ReadString("Seconds"), std::nullopt);
+    EXPECT_EQ(back->ReadInteger("Effect"), std::nullopt);
+    EXPECT_EQ(back->ReadBool("Effect"), std::nullopt);
+}
+
+TEST_F(Store, OpeningAMissingKeyCreatesNothing) {
+    EXPECT_EQ(store_.OpenKey("Software\\Lumivale\\Nobody"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(store_.Root()));
+}
+
+TEST_F(Store, TitlesNeverLeaveTheStoreFolder) {
+    const std::vector<std::string> titles = {
+        "../../escape", "a/b", "..", "x\\PlayList", std::string(3000, 'L'), "Caf\xE9 \x01"};
+    std::set<std::filesystem::path> files;
+    for (const auto& title : titles) {
+        TRegistryKey key = store_.OpenOrCreateKey(SettingsKeyPath(title));
+        key.WriteInteger("Seconds", static_cast<std::int32_t>(title.size()));
+        ASSERT_TRUE(store_.SaveKey(key)) << title;
+        const auto file = store_.KeyFile(key.Path());
+        EXPECT_EQ(file.parent_path(), store_.Root()) << title;
+        EXPECT_LE(file.filename().string().size(), 255u);
+        files.insert(file);
+        EXPECT_EQ(store_.OpenKey(SettingsKeyPath(title))->ReadInteger("Seconds"),
+                  static_cast<std::int32_t>(title.size()));
+    }
+    EXPECT_EQ(files.size(), titles.size());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store_.Root()),
+                            std::filesystem::directory_iterator()),
+              static_cast<long>(titles.size()));
+}
+
+TEST_F(Store, UnreadableLinesAreLeftOutAndTheRestIsKept) {
+    TRegistryKey key = store_.OpenOrCreateKey("K");
+    key.WriteInteger("Good", 3);
+    ASSERT_TRUE(store_.SaveKey(key));
+    {
+        std::ofstream f(store_.KeyFile("K"), std::ios::app);
+        f << "integer Big 99999999999\ninteger Text abc\nstring Bad %zz\nfloat F 1.5\njunk\n";
+    }
+    const auto back = store_.OpenKey("K");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->ReadInteger("Good"), 3);
+    EXPECT_EQ(back->Values().size(), 1u);
+}
+
+// The package defaults and the user's values over them.
+class SaverSettings : public Store {
+  protected:
+    SaverSettings() {
+        package_.Trailer.Seconds = 5;
+        package_.Trailer.Mute = 0;
+        package_.Trailer.ExitKeyboard = 1;
+        package_.Strings.Title() = "My Saver";
+        package_.Strings.S[kEffectStringIndex] = "\x01\x02";
+    }
+    TPackage Read() {
+        TPackage p = package_;
+        useCustom_ = false;
+        if (const auto key = store_.OpenKey(SettingsKeyPath(p.Strings.Title())))
+            ReadSettings(*key, p, useCustom_);
+        return p;
+    }
+    void Store(const std::function<void(TRegistryKey&)>& change) {
+        TRegistryKey key = store_.OpenOrCreateKey(SettingsKeyPath("My Saver"));
+        change(key);
+        ASSERT_TRUE(store_.SaveKey(key));
+    }
+    TPackage package_;
+    bool useCustom_ = false;
+};
+
+TEST_F(SaverSettings, AStoredValueWinsAndDeletingItBringsTheDefaultBack) {
+    EXPECT_EQ(Read().Trailer.Seconds, 5);
+    Store([](TRegistryKey& k) { k.WriteInteger("Seconds", 12); });
+    EXPECT_EQ(Read().Trailer.Seconds, 12);
+    Store([](TRegistryKey& k) { k.DeleteValue("Seconds"); });
+    EXPECT_EQ(Read().Trailer.Seconds, 5);
+}
+
+TEST_F(SaverSettings, BooleansAreAnyNonZeroInteger) {
+    for (const std::int32_t stored : {1, 7, -1, 256}) {
+        Store([&](TRegistryKey& k) {
+            k.WriteInteger("Mute", stored);
+            k.WriteInteger("UseCustomPlaylist", stored);
+        });
+        const TPackage p = Read();
+        EXPECT_EQ(p.Trailer.Mute, 1) << stored;
+        EXPECT_TRUE(useCustom_) << stored;
+    }
+    Store([](TRegistryKey& k) { k.WriteInteger("ExitKeyboard", 0); });
+    EXPECT_EQ(Read().Trailer.ExitKeyboard, 0);
+}
+
+TEST_F(SaverSettings, AWrongTypedValueReadsAsAbsent) {
+    Store([](TRegistryKey& k) {
+        k.WriteString("Seconds", "12");
+        k.WriteInteger("Effect", 3);
+        k.WriteString("Mute", "1");
+        k.WriteInteger("Stretch", 4);
+    });
+    const TPackage p = Read();
+    EXPECT_EQ(p.Trailer.Seconds, 5);
+    EXPECT_EQ(p.Strings.Effect(), "\x01\x02");
+    EXPECT_EQ(p.Trailer.Mute, 0);
+    EXPECT_EQ(p.Trailer.Stretch, 4);  // the rest is still read
+}
+
+TEST_F(SaverSettings, WritingStoresEveryValueOfTheTableWithItsType) {
+    TPackage p = package_;
+    p.Strings.S[kEffectStringIndex] = std::string("\x7F\x80\x01", 3);
+    p.Trailer.EffectSpeed = 9;
+    TRegistryKey key = store_.OpenOrCreateKey(SettingsKeyPath("My Saver"));
+    WriteSettings(key, p, true);
+    ASSERT_TRUE(store_.SaveKey(key));
+    const auto back = store_.OpenKey(SettingsKeyPath("My Saver"));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Values().size(), kSettingsTable.size());
+    for (const TSettingRow& row : kSettingsTable) {
+        if (row.Type == TSettingType::String)
+            EXPECT_TRUE(back->ReadString(row.Name).has_value()) << row.Name;
+        else
+            EXPECT_TRUE(back->ReadInteger(row.Name).has_value()) << row.Name;
+    }
+    EXPECT_EQ(back->ReadString("Effect"), std::string("\x7F\x80\x01", 3));
+    EXPECT_EQ(back->ReadInteger("EffectSpeed"), 9);
+    EXPECT_EQ(back->ReadInteger("UseCustomPlaylist"), 1);
+    EXPECT_EQ(back->ReadInteger("Mute"), 0);
+}
+
+}  // namespace
+}  // namespace lumivale
