@@ -40,12 +40,15 @@ TDeactivateFilter::TDeactivateFilter(std::function<void(const TInput&)> handler)
     settle_.setSingleShot(true);
     settle_.setInterval(kActivationSettleMs);
     connect(&settle_, &QTimer::timeout, this, &TDeactivateFilter::ActivationMayBeLost);
-    wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    wasActive_ = active_;
 }
 
 bool TDeactivateFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ApplicationStateChange) {
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        active_ = static_cast<QApplicationStateChangeEvent*>(event)->applicationState() ==
+                  Qt::ApplicationActive;
+        if (active_) {
             wasActive_ = true;
             settle_.stop();
         } else if (wasActive_) {
@@ -87,9 +90,7 @@ bool TDeactivateFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDeactivateFilter::ActivationMayBeLost() {
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive ||
-        QGuiApplication::focusWindow() != nullptr)
-        return;
+    if (active_ || QGuiApplication::focusWindow() != nullptr) return;
     TInput input;
     input.Kind = TInputKind::ActivationLost;
     handler_(input);

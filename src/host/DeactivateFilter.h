@@ -27,7 +27,8 @@ class TDeactivateFilter final : public QObject {
 
     std::function<void(const TInput&)> handler_;
     QTimer settle_;
-    bool wasActive_ = false;
+    bool active_ = false;
+    bool wasActive_ = false;  // only a loss after having been active counts
 };
 
 }  // namespace lumivale

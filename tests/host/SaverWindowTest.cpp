@@ -1,0 +1,204 @@
+// The saver window inside the test process, on Qt's offscreen platform with two screens side
+// by side (A 1920x1080 at 0,0 and B 1280x1024 at 1920,0): windows per monitor, the settings
+// as the window reads and saves them, minimising, and the activation rule of the input hook.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+#include <fstream>
+
+#include "host/DeactivateFilter.h"
+#include "host/SaverMain.h"
+#include "package/TestPackages.h"
+#include "platform/LinuxPlatform.h"
+#include "platform/RecordingPlatform.h"
+#include "settings/SaverSettings.h"
+
+namespace lumivale {
+namespace {
+
+void Spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class SaverWindow : public ::testing::Test {
+  protected:
+    SaverWindow() {
+        description_ = test::EmptyDescription("Window Test");
+        description_.Settings.Seconds = 5;
+        description_.Settings.ExitKeyboard = 1;
+        description_.Settings.BackgroundColor = 0x00112233;
+        description_.Strings.S[10] = "https://example.org/help";  // F1Url
+    }
+
+    // A window over the package of description_, its platform recording every call.
+    std::unique_ptr<TSSWindow> Make(std::vector<std::string> args,
+                                    std::string startedAs = "saver") {
+        const auto package = dir_.Write("package", WritePackageToMemory(description_));
+        platform_ =
+            std::make_unique<TRecordingPlatform>(std::make_unique<TLinuxPlatform>(startedAs));
+        TSaverOptions o{std::move(args), startedAs, package, dir_ / "registry"};
+        auto w = std::make_unique<TSSWindow>(*platform_, std::move(o));
+        w->FormCreate();
+        return w;
+    }
+    TSettingsStore Store() const { return TSettingsStore(dir_ / "registry"); }
+    std::string Key() const { return SettingsKeyPath("Window Test"); }
+
+    test::ScratchDir dir_;
+    PackageDescription description_;
+    std::unique_ptr<TRecordingPlatform> platform_;
+};
+
+bool Borderless(const QWidget& w) {
+    return w.windowFlags().testFlag(Qt::FramelessWindowHint) &&
+           w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(SaverWindow, FullScreenCoversEachMonitorWithABorderlessWindow) {
+    auto w = Make({"/s"});
+    ASSERT_FALSE(w->TerminateRequested());
+    w->show();
+    Spin(50);
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_TRUE(Borderless(*w));
+    ASSERT_EQ(w->ExtraWindows().size(), 1u);
+    const TExtraWindow& extra = *w->ExtraWindows()[0];
+    EXPECT_TRUE(extra.isVisible());
+    EXPECT_EQ(extra.geometry(), QRect(1920, 0, 1280, 1024));
+    EXPECT_TRUE(Borderless(extra));
+    EXPECT_EQ(w->MonitorsUsed, 2);
+    EXPECT_TRUE(platform_->WasCalled("SetCursorShown 0"));
+    EXPECT_FALSE(w->CursorShown);
+}
+
+TEST_F(SaverWindow, DisableTwoMonitorsFromTheStoreLeavesTheOtherMonitorUncovered) {
+    TRegistryKey key = Store().OpenOrCreateKey(Key());
+    key.WriteInteger("DisableTwoMonitors", 1);
+    ASSERT_TRUE(Store().SaveKey(key));
+    auto w = Make({"/s"});
+    EXPECT_EQ(w->MonitorsUsed, 1);
+    EXPECT_TRUE(w->ExtraWindows().empty());
+}
+
+TEST_F(SaverWindow, AWrongTypedSettingDoesNotStopTheSaver) {
+    TRegistryKey key = Store().OpenOrCreateKey(Key());
+    key.WriteString("Seconds", "12");
+    key.WriteString("ExitKeyboard", "0");
+    ASSERT_TRUE(Store().SaveKey(key));
+    auto w = Make({"/s"});
+    EXPECT_FALSE(w->TerminateRequested());
+    for (const auto& call : platform_->Calls()) EXPECT_NE(call.rfind("ShowErrorBox", 0), 0u);
+    ASSERT_TRUE(w->Package().has_value());
+    EXPECT_EQ(w->Package()->Trailer.Seconds, 5);
+    EXPECT_EQ(w->Package()->Trailer.ExitKeyboard, 1);
+}
+
+TEST_F(SaverWindow, AllExitConditionsOffStillEndsByEscape) {
+    description_.Settings.ExitKeyboard = 0;
+    auto w = Make({"/s"});
+    w->show();
+    QWidget* target = w.get();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->windowHandle(), &a);
+    EXPECT_TRUE(w->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->windowHandle(), &esc);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(platform_->WasCalled("Trace FormClose"));
+}
+
+TEST_F(SaverWindow, ConfigurationWritesNothingUntilClosedThenEverySetting) {
+    auto w = Make({"/c"});
+    ASSERT_FALSE(w->TerminateRequested());
+    EXPECT_EQ(w->Package()->Trailer.Seconds, 5);
+    EXPECT_TRUE(platform_->WasCalled("SetDisplayPropertiesEnabled 0"));
+    w->show();
+    Spin(20);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "registry"));
+    w->close();
+    const auto key = Store().OpenKey(Key());
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->Values().size(), kSettingsTable.size());
+    EXPECT_EQ(key->ReadInteger("Seconds"), 5);
+    EXPECT_TRUE(platform_->WasCalled("SetDisplayPropertiesEnabled 1"));
+}
+
+TEST_F(SaverWindow, ConfigurationCancelLeavesTheStoreAsItWas) {
+    auto w = Make({});  // no argument: configuration without the Display Properties window
+    EXPECT_FALSE(platform_->WasCalled("SetDisplayPropertiesEnabled 0"));
+    w->show();
+    w->findChild<TConfigPanel*>()->OnCancel();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "registry"));
+}
+
+TEST_F(SaverWindow, MinimisingTheRunningSaverStartsTheProgramAgainAndCloses) {
+    auto w = Make({"/s"});
+    w->show();
+    Spin(20);
+    w->setWindowState(Qt::WindowMinimized);
+    Spin(20);
+    EXPECT_TRUE(platform_->WasCalled("StartOwnExecutable"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(platform_->WasCalled("Trace FormClose"));
+}
+
+TEST_F(SaverWindow, PresentationNotAllowedByThePackageEndsQuietly) {
+    description_.Settings.AllowPresentationMode = 0;
+    auto w = Make({}, "/opt/Show.exe");
+    EXPECT_TRUE(w->TerminateRequested());
+    EXPECT_EQ(w->ExitCode(), 0);
+    EXPECT_TRUE(w->Flags().PresentationMode);
+}
+
+TEST(DeactivateFilter, OnlyALastingLossOfActivationCounts) {
+    int lost = 0;
+    TDeactivateFilter filter([&](const TInput& in) {
+        if (in.Kind == TInputKind::ActivationLost) ++lost;
+    });
+    QCoreApplication::instance()->installEventFilter(&filter);
+    auto state = [](Qt::ApplicationState s) {
+        QApplicationStateChangeEvent e(s);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &e);
+    };
+    // Focus passing between our own windows: inactive for a moment, then active again.
+    state(Qt::ApplicationActive);
+    state(Qt::ApplicationInactive);
+    Spin(20);
+    state(Qt::ApplicationActive);
+    Spin(TDeactivateFilter::kActivationSettleMs + 100);
+    EXPECT_EQ(lost, 0);
+    // Another program took over.
+    state(Qt::ApplicationInactive);
+    Spin(TDeactivateFilter::kActivationSettleMs + 100);
+    EXPECT_EQ(lost, 1);
+    QCoreApplication::instance()->removeEventFilter(&filter);
+}
+
+}  // namespace
+}  // namespace lumivale
+
+// The test program makes its own application, on two offscreen screens.
+int main(int argc, char** argv) {
+    const std::string config = (std::filesystem::temp_directory_path() /
+                                ("lumivale-two-screens-" + std::to_string(getpid()) + ".json"))
+                                   .string();
+    std::ofstream(config)
+        << R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+           R"( {"name": "B", "x": 1920, "y": 0, "width": 1280, "height": 1024,)"
+           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::filesystem::remove(config);
+    return result;
+}
