@@ -146,24 +146,34 @@ void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect) const {
 }
 
 void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect, const TRect& srcRect) const {
-    if (dstRect.Width() != srcRect.Width() || dstRect.Height() != srcRect.Height()) {
-        DrawTo(dest, dstRect, TFloatRect(srcRect));
-        return;
-    }
-    if (dstRect.IsEmpty() || (drawMode_ == TDrawMode::Blend && masterAlpha_ == 0)) return;
-    // Unscaled: clip the source to this bitmap and the destination to dest, in step.
-    TRect src = srcRect.Intersect(BoundsRect());
-    TRect dst = src.Offset(dstRect.Left - srcRect.Left, dstRect.Top - srcRect.Top);
-    dst = dst.Intersect(dest.BoundsRect());
-    if (dst.IsEmpty()) return;
-    src = dst.Offset(srcRect.Left - dstRect.Left, srcRect.Top - dstRect.Top);
-    for (std::int32_t row = 0; row < dst.Height(); ++row)
-        CombineRow(dest.Scanline(dst.Top + row) + dst.Left, Scanline(src.Top + row) + src.Left,
-                   dst.Width(), drawMode_, masterAlpha_);
+    DrawBitmap(dest, dstRect, *this, TFloatRect(srcRect), drawMode_, masterAlpha_, resampler_);
 }
 
 void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect, const TFloatRect& srcRect) const {
-    StretchDraw(dest, dstRect, *this, srcRect, drawMode_, masterAlpha_, resampler_);
+    DrawBitmap(dest, dstRect, *this, srcRect, drawMode_, masterAlpha_, resampler_);
+}
+
+void DrawBitmap(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
+                const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
+                TResampler resampler) {
+    if (dstRect.IsEmpty() || (mode == TDrawMode::Blend && masterAlpha == 0)) return;
+    const TRect whole{
+        static_cast<std::int32_t>(srcRect.Left), static_cast<std::int32_t>(srcRect.Top),
+        static_cast<std::int32_t>(srcRect.Right), static_cast<std::int32_t>(srcRect.Bottom)};
+    if (TFloatRect(whole) != srcRect || dstRect.Width() != whole.Width() ||
+        dstRect.Height() != whole.Height()) {
+        StretchDraw(dest, dstRect, src, srcRect, mode, masterAlpha, resampler);
+        return;
+    }
+    // Unscaled: clip the source to its bitmap and the destination to dest, in step.
+    TRect from = whole.Intersect(src.BoundsRect());
+    TRect to = from.Offset(dstRect.Left - whole.Left, dstRect.Top - whole.Top);
+    to = to.Intersect(dest.BoundsRect());
+    if (to.IsEmpty()) return;
+    from = to.Offset(whole.Left - dstRect.Left, whole.Top - dstRect.Top);
+    for (std::int32_t row = 0; row < to.Height(); ++row)
+        CombineRow(dest.Scanline(to.Top + row) + to.Left, src.Scanline(from.Top + row) + from.Left,
+                   to.Width(), mode, masterAlpha);
 }
 
 }  // namespace lumivale

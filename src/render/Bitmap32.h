@@ -107,6 +107,11 @@ class TBitmap32 {
     mutable std::recursive_mutex lock_;  // never copied or moved: each bitmap keeps its own
 };
 
+// The draw behind DrawTo with the settings given instead of the source's own.
+void DrawBitmap(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
+                const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
+                TResampler resampler);
+
 // Holds a bitmap's canvas lock for a scope.
 using TCanvasLockGuard = std::lock_guard<std::recursive_mutex>;
 

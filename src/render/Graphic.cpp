@@ -1,0 +1,106 @@
+#include "render/Graphic.h"
+
+#include <fstream>
+
+#include "render/Bitmap32Qt.h"
+
+namespace lumivale {
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// The canvas draw: blended, so transparent pixels leave the canvas as it was.
+void DrawPicture(const TBitmap32& picture, TBitmap32& canvas, std::int32_t x, std::int32_t y) {
+    if (picture.Empty()) return;
+    DrawBitmap(canvas, picture.BoundsRect().Offset(x, y), picture, TFloatRect(picture.BoundsRect()),
+               TDrawMode::Blend, 255, TResampler::Nearest);
+}
+
+bool HasTransparentPixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] >> 24) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw TImageError("The picture file " + path.string() + " cannot be read.");
+    if (size > static_cast<std::uintmax_t>(kMaxPictureFileBytes))
+        throw TImageError("The picture file " + path.string() + " is too large.");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        throw TImageError("The picture file " + path.string() + " cannot be read.");
+    return bytes;
+}
+
+void TGraphic::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+    AssignQImage(picture_, Decode(bytes));
+}
+
+void TGraphic::LoadFromFile(const std::filesystem::path& path) {
+    const auto bytes = ReadPictureFile(path);
+    LoadFromBytes(bytes);
+}
+
+QImage TGraphic::Decode(std::span<const std::uint8_t> bytes) {
+    return DecodePicture(bytes);
+}
+
+void TGraphic::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
+    DrawPicture(picture_, canvas, x, y);
+}
+
+void TGifImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+    auto decoded = DecodeAnimation(bytes);
+    std::vector<Frame> frames;
+    frames.reserve(decoded.size());
+    for (auto& f : decoded) {
+        Frame frame;
+        frame.Transparent = HasTransparentPixel(f.Image);
+        AssignQImage(frame.Image, f.Image);
+        frame.DelayMs = f.DelayMs;
+        f.Image = QImage();
+        frames.push_back(std::move(frame));
+    }
+    frames_ = std::move(frames);
+    picture_.Assign(frames_.front().Image);
+}
+
+QImage TThreadSafeJpegImage::Decode(std::span<const std::uint8_t> bytes) {
+    const TPictureHeader header = ReadPictureHeader(bytes);
+    full_ = {header.Width, header.Height};
+    return DecodePicture(bytes, {show_.X, show_.Y});
+}
+
+void TThreadSafeJpegImage::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
+    const TCanvasLockGuard lock(picture_.CanvasLock());
+    DrawPicture(picture_, canvas, x, y);
+}
+
+void TThreadSafeBitmap::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
+    const TCanvasLockGuard lock(picture_.CanvasLock());
+    DrawPicture(picture_, canvas, x, y);
+}
+
+std::unique_ptr<TGraphic> CreateGraphicForExtension(const std::string& ext) {
+    const std::string e = Upper(ext);
+    if (e == ".GIF") return std::make_unique<TGifImage>();
+    if (e == ".PNG") return std::make_unique<TPngGraphic>();
+    if (e == ".JPG" || e == ".JPEG") return std::make_unique<TThreadSafeJpegImage>();
+    if (e == ".BMP") return std::make_unique<TThreadSafeBitmap>();
+    return nullptr;
+}
+
+}  // namespace lumivale

@@ -1,0 +1,114 @@
+#pragma once
+// Decoded pictures ("graphics"): made empty for a file extension, loaded from bytes or a
+// file, drawn onto bitmaps. Drawing is what the platform canvas would do: opaque pixels are
+// copied, transparent ones left out, translucent ones blended.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "render/Bitmap32.h"
+#include "render/ImageDecoding.h"
+
+namespace lumivale {
+
+enum class TGraphicKind { Gif, Png, Jpeg, Bitmap, Other };
+
+class TGraphic {
+  public:
+    virtual ~TGraphic() = default;
+    TGraphic(const TGraphic&) = delete;
+    TGraphic& operator=(const TGraphic&) = delete;
+
+    virtual TGraphicKind Kind() const = 0;
+    // Decodes the data; throws TImageError when it cannot.
+    virtual void LoadFromBytes(std::span<const std::uint8_t> bytes);
+    // Reads a file (refusing one larger than kMaxPictureFileBytes) and decodes it.
+    void LoadFromFile(const std::filesystem::path& path);
+
+    std::int32_t Width() const { return picture_.Width(); }
+    std::int32_t Height() const { return picture_.Height(); }
+    bool Empty() const { return picture_.Empty(); }
+
+    // Draws the picture unscaled with its top left corner at (x, y).
+    virtual void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const;
+    // The decoded picture (ARGB, with its transparency).
+    const TBitmap32& Picture() const { return picture_; }
+
+  protected:
+    TGraphic() = default;
+    virtual QImage Decode(std::span<const std::uint8_t> bytes);
+    TBitmap32 picture_;
+};
+
+inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{256} << 20;
+
+// Reads a whole file for decoding; throws TImageError when it is missing or too large.
+std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path);
+
+class TGifImage final : public TGraphic {
+  public:
+    struct Frame {
+        TBitmap32 Image;  // the whole logical screen as shown at this frame
+        std::int32_t DelayMs = 0;
+        bool Transparent = false;  // the frame has pixels of the transparent colour
+    };
+    TGifImage() = default;
+    TGraphicKind Kind() const override { return TGraphicKind::Gif; }
+    void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    // Frames beyond the first are read only while they fit the animation budget.
+    const std::vector<Frame>& Frames() const { return frames_; }
+    bool Transparent() const { return !frames_.empty() && frames_.front().Transparent; }
+
+  private:
+    std::vector<Frame> frames_;
+};
+
+class TPngGraphic final : public TGraphic {
+  public:
+    TPngGraphic() = default;
+    TGraphicKind Kind() const override { return TGraphicKind::Png; }
+};
+
+// Graphics that may be drawn from several threads: Draw holds the lock of the decoded
+// picture's canvas.
+class TThreadSafeJpegImage final : public TGraphic {
+  public:
+    TThreadSafeJpegImage() = default;
+    TGraphicKind Kind() const override { return TGraphicKind::Jpeg; }
+    // Decode reduced when the picture will be shown much smaller (set before loading).
+    void SetShowSize(std::int32_t width, std::int32_t height) { show_ = {width, height}; }
+    // The picture's size as shown, whatever the reduction it was decoded with.
+    std::int32_t FullWidth() const { return full_.X; }
+    std::int32_t FullHeight() const { return full_.Y; }
+    void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const override;
+
+  protected:
+    QImage Decode(std::span<const std::uint8_t> bytes) override;
+
+  private:
+    TPoint show_{};
+    TPoint full_{};
+};
+
+class TThreadSafeBitmap final : public TGraphic {
+  public:
+    TThreadSafeBitmap() = default;
+    TGraphicKind Kind() const override { return TGraphicKind::Bitmap; }
+    void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const override;
+};
+
+// Any format Qt reads, chosen by content (the generic picture loader).
+class TAnyPicture final : public TGraphic {
+  public:
+    TAnyPicture() = default;
+    TGraphicKind Kind() const override { return TGraphicKind::Other; }
+};
+
+// ".GIF", ".PNG", ".JPG"/".JPEG" and ".BMP" (any case) give an empty graphic of that kind;
+// anything else gives none.
+std::unique_ptr<TGraphic> CreateGraphicForExtension(const std::string& ext);
+
+}  // namespace lumivale

@@ -1,0 +1,61 @@
+#pragma once
+// Decoding pictures with Qt's image readers. Picture headers come from packages and from the
+// network, so sizes are checked before anything is decoded: a picture above the pixel limit is
+// refused like a picture that cannot be read, and an animation whose frames would not fit the
+// memory budget is read as a still.
+#include <QImage>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "render/Geometry.h"
+
+namespace lumivale {
+
+// A picture that cannot be (or may not be) decoded; the message says why.
+class TImageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
+inline constexpr std::int64_t kMaxAnimationBytes = std::int64_t{512} << 20;
+
+struct TPictureHeader {
+    QByteArray Format;       // as Qt names it: "jpeg", "png", "gif", "bmp", ...
+    std::int32_t Width = 0;  // as shown, after the EXIF orientation is applied
+    std::int32_t Height = 0;
+    std::int32_t StoredWidth = 0;  // as stored in the file
+    std::int32_t StoredHeight = 0;
+    bool Turned = false;  // the orientation turns the picture by a quarter
+};
+
+// Reads the header only. Throws TImageError for unreadable data or a picture over the limit.
+TPictureHeader ReadPictureHeader(std::span<const std::uint8_t> bytes);
+
+struct TDecodeOptions {
+    // When set, and the picture is a JPEG at least twice as large in both directions, it is
+    // decoded reduced by 1/2, 1/4 or 1/8 (the largest reduction that still covers this size,
+    // given as shown).
+    std::int32_t ShowWidth = 0;
+    std::int32_t ShowHeight = 0;
+};
+
+// The first picture of the data, upright, as ARGB32 (not premultiplied). Throws TImageError.
+QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& options = {});
+
+struct TAnimationFrame {
+    QImage Image;  // the whole logical screen of the animation, ARGB32
+    std::int32_t DelayMs = 0;
+};
+
+// Every frame of an animation in order, or only the first when the frames together would
+// exceed `budgetBytes`. Throws TImageError when not even the first frame can be read.
+std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
+                                             std::int64_t budgetBytes = kMaxAnimationBytes);
+
+// The reduction (1, 2, 4 or 8) a JPEG of stored size w x h gets to show at sw x sh.
+std::int32_t JpegReduction(std::int32_t w, std::int32_t h, std::int32_t sw, std::int32_t sh);
+
+}  // namespace lumivale

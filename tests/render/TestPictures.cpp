@@ -1,0 +1,126 @@
+#include "TestPictures.h"
+
+#include <zlib.h>
+
+#include <QBuffer>
+#include <stdexcept>
+#include <string>
+
+namespace lumivale::test {
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
+}
+
+void Chunk(std::vector<std::uint8_t>& out, const char* type,
+           const std::vector<std::uint8_t>& data) {
+    Put32(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    Put32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakePng(int width, int height, int colorType,
+                                  const std::vector<std::uint8_t>& samples,
+                                  const std::vector<std::uint8_t>& palette,
+                                  const std::vector<std::uint8_t>& trns) {
+    const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    const std::size_t stride = static_cast<std::size_t>(width) * channels;
+    if (samples.size() != stride * height) throw std::logic_error("sample count");
+    std::vector<std::uint8_t> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        raw.insert(raw.end(), samples.begin() + static_cast<long>(y * stride),
+                   samples.begin() + static_cast<long>((y + 1) * stride));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    Put32(ihdr, static_cast<std::uint32_t>(width));
+    Put32(ihdr, static_cast<std::uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(colorType), 0, 0, 0});
+    Chunk(out, "IHDR", ihdr);
+    if (!palette.empty()) Chunk(out, "PLTE", palette);
+    if (!trns.empty()) Chunk(out, "tRNS", trns);
+    Chunk(out, "IDAT", packed);
+    Chunk(out, "IEND", {});
+    return out;
+}
+
+std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
+                                  const std::vector<GifFrame>& frames) {
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    const auto put16 = [&](int v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    put16(width);
+    put16(height);
+    out.insert(out.end(), {0x81, 0, 0});  // global table of 4 colours
+    std::vector<std::uint8_t> table = palette;
+    table.resize(12, 0);
+    out.insert(out.end(), table.begin(), table.end());
+    if (frames.size() > 1)  // loop forever
+        out.insert(out.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
+                               '0', 3, 1, 0, 0, 0});
+    for (const auto& f : frames) {
+        out.insert(out.end(), {0x21, 0xF9, 4, std::uint8_t(f.Transparent ? 1 : 0)});
+        put16(f.DelayCs);
+        out.insert(out.end(), {std::uint8_t(f.Transparent.value_or(0)), 0});
+        out.push_back(0x2C);
+        put16(0);
+        put16(0);
+        put16(width);
+        put16(height);
+        out.push_back(0);
+        // LZW with minimum code size 2 and a clear code before every two pixels, so every
+        // code stays three bits wide.
+        out.push_back(2);
+        std::vector<std::uint8_t> bits;
+        std::uint32_t acc = 0;
+        int n = 0;
+        const auto putCode = [&](std::uint32_t code) {
+            acc |= code << n;
+            n += 3;
+            while (n >= 8) {
+                bits.push_back(std::uint8_t(acc));
+                acc >>= 8;
+                n -= 8;
+            }
+        };
+        for (std::size_t i = 0; i < f.Indexes.size(); ++i) {
+            if (i % 2 == 0) putCode(4);
+            putCode(f.Indexes[i]);
+        }
+        putCode(5);
+        if (n > 0) bits.push_back(std::uint8_t(acc));
+        for (std::size_t at = 0; at < bits.size(); at += 255) {
+            const std::size_t len = std::min<std::size_t>(255, bits.size() - at);
+            out.push_back(std::uint8_t(len));
+            out.insert(out.end(), bits.begin() + static_cast<long>(at),
+                       bits.begin() + static_cast<long>(at + len));
+        }
+        out.push_back(0);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+std::vector<std::uint8_t> SaveImage(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality)) throw std::runtime_error("cannot save");
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace lumivale::test

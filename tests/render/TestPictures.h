@@ -1,0 +1,31 @@
+#pragma once
+// Picture files made in memory for the tests: PNGs of any colour type (with or without a
+// transparency chunk), GIFs with frames, delays and a transparent colour, and Qt-written
+// JPEG/BMP files.
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace lumivale::test {
+
+// Rows of raw samples (8 bits each) for the colour type: 0 grey, 2 RGB, 3 palette index,
+// 4 grey+alpha, 6 RGBA.
+std::vector<std::uint8_t> MakePng(int width, int height, int colorType,
+                                  const std::vector<std::uint8_t>& samples,
+                                  const std::vector<std::uint8_t>& palette = {},
+                                  const std::vector<std::uint8_t>& trns = {});
+
+struct GifFrame {
+    std::vector<std::uint8_t> Indexes;  // width * height palette indexes
+    int DelayCs = 10;                   // hundredths of a second
+    std::optional<int> Transparent;     // transparent palette index
+};
+// A GIF with a four-colour global palette (RGB triples).
+std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
+                                  const std::vector<GifFrame>& frames);
+
+// The image saved by Qt in a format ("JPEG", "BMP", "PNG").
+std::vector<std::uint8_t> SaveImage(const QImage& image, const char* format, int quality = 95);
+
+}  // namespace lumivale::test
