@@ -60,7 +60,7 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
     previewParentCheck_.setInterval(kPreviewParentCheckMs);
     connect(&previewParentCheck_, &QTimer::timeout, this, [this] {
         const auto parent = screenSaver_ ? screenSaver_->PreviewParent() : std::nullopt;
-        if (parent && !platform_.WindowExists(*parent)) close();
+        if (parent && !platform_.WindowSize(*parent)) close();
     });
 
     screenSaver_ = std::make_unique<TScreenSaver>(*this, platform_, options_.Arguments);

@@ -49,7 +49,8 @@ void TScreenSaver::StartPreview() {
         form_.setWindowFlag(Qt::Tool, true);
         // A number that names no window leaves the form unparented, as a failed parenting does.
         const auto parent = arguments_.size() >= 2 ? ParseWindowId(arguments_[1]) : std::nullopt;
-        if (parent && platform_.WindowExists(*parent)) {
+        const auto client = parent ? platform_.WindowSize(*parent) : std::nullopt;
+        if (client) {
             foreignParent_.reset(QWindow::fromWinId(static_cast<WId>(*parent)));
             if (foreignParent_) {
                 previewParent_ = parent;
@@ -57,8 +58,7 @@ void TScreenSaver::StartPreview() {
                 form_.setAttribute(Qt::WA_TransparentForMouseEvents);  // a disabled child
                 form_.winId();
                 form_.windowHandle()->setParent(foreignParent_.get());
-                const QSize client = foreignParent_->geometry().size();
-                form_.setGeometry(0, 0, client.width(), client.height());
+                form_.setGeometry(0, 0, client->width(), client->height());
             }
         }
     }

@@ -102,17 +102,18 @@ void TLinuxPlatform::SetCursorShown(bool shown) {
     cursorHidden_ = !shown;
 }
 
-bool TLinuxPlatform::WindowExists(std::uint64_t windowId) {
+std::optional<QSize> TLinuxPlatform::WindowSize(std::uint64_t windowId) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    if (x11 == nullptr) return true;  // no X server to ask: assume the host is still there
+    if (x11 == nullptr || windowId > 0xFFFFFFFFu) return std::nullopt;
     xcb_connection_t* c = x11->connection();
-    const auto cookie = xcb_get_window_attributes(c, static_cast<xcb_window_t>(windowId));
+    const auto cookie = xcb_get_geometry(c, static_cast<xcb_drawable_t>(windowId));
     xcb_generic_error_t* error = nullptr;
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-        xcb_get_window_attributes_reply(c, cookie, &error), &std::free);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+        xcb_get_geometry_reply(c, cookie, &error), &std::free);
     std::free(error);
-    return reply != nullptr;
+    if (!reply) return std::nullopt;
+    return QSize(reply->width, reply->height);
 }
 
 }  // namespace lumivale

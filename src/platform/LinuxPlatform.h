@@ -25,7 +25,7 @@ class TLinuxPlatform final : public TPlatform {
     std::filesystem::path SpecialFolder(TSpecialFolder folder) override;
     std::vector<QRect> Monitors() override;
     void SetCursorShown(bool shown) override;
-    bool WindowExists(std::uint64_t windowId) override;
+    std::optional<QSize> WindowSize(std::uint64_t windowId) override;
 
   private:
     std::string startedAs_;

@@ -5,6 +5,7 @@
 // TLinuxPlatform is the real one; TRecordingPlatform records calls for tests.
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,8 +50,9 @@ class TPlatform {
     virtual std::vector<QRect> Monitors() = 0;
     // Shows or hides the mouse cursor over every window of the program. Idempotent.
     virtual void SetCursorShown(bool shown) = 0;
-    // True while a window with this id exists (the preview host).
-    virtual bool WindowExists(std::uint64_t windowId) = 0;
+    // The size of the client area of another program's window (the preview host); nothing
+    // when no such window exists.
+    virtual std::optional<QSize> WindowSize(std::uint64_t windowId) = 0;
 
     // A trace point with a fixed text along the start and stop paths. Records nothing unless
     // the platform is one that records.

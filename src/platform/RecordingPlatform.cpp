@@ -106,9 +106,9 @@ void TRecordingPlatform::SetCursorShown(bool shown) {
     if (inner_) inner_->SetCursorShown(shown);
 }
 
-bool TRecordingPlatform::WindowExists(std::uint64_t windowId) {
-    if (inner_) return inner_->WindowExists(windowId);
-    return FakeWindowExists;
+std::optional<QSize> TRecordingPlatform::WindowSize(std::uint64_t windowId) {
+    if (inner_) return inner_->WindowSize(windowId);
+    return FakeWindowSize;
 }
 
 }  // namespace lumivale

@@ -24,7 +24,7 @@ class TRecordingPlatform final : public TPlatform {
     bool PasswordAccepted = true;
     std::vector<QRect> FakeMonitors{QRect(0, 0, 800, 600)};
     std::filesystem::path FakeFolder;
-    bool FakeWindowExists = true;
+    std::optional<QSize> FakeWindowSize;
 
     std::vector<std::string> Calls() const;
     bool WasCalled(const std::string& line) const;
@@ -41,7 +41,7 @@ class TRecordingPlatform final : public TPlatform {
     std::filesystem::path SpecialFolder(TSpecialFolder folder) override;
     std::vector<QRect> Monitors() override;
     void SetCursorShown(bool shown) override;
-    bool WindowExists(std::uint64_t windowId) override;
+    std::optional<QSize> WindowSize(std::uint64_t windowId) override;
 
     void Trace(const std::string& text) override;
 

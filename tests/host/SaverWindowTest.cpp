@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
 #include <fstream>
 
 #include "host/DeactivateFilter.h"
+#include "host/PreviewImage.h"
 #include "host/SaverMain.h"
 #include "package/TestPackages.h"
 #include "platform/LinuxPlatform.h"
@@ -155,6 +157,24 @@ TEST_F(SaverWindow, PresentationNotAllowedByThePackageEndsQuietly) {
     EXPECT_TRUE(w->TerminateRequested());
     EXPECT_EQ(w->ExitCode(), 0);
     EXPECT_TRUE(w->Flags().PresentationMode);
+}
+
+TEST_F(SaverWindow, PreviewPictureComesFromItsOwnSection) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    description_.PreviewImage = PayloadSource::FromBytes({bmp.begin(), bmp.end()});
+    const auto withPicture = dir_.Write("with", WritePackageToMemory(description_));
+    const QImage loaded = LoadPreviewImage(withPicture);
+    EXPECT_EQ(loaded.size(), QSize(40, 30));
+    EXPECT_EQ(loaded.pixelColor(5, 5), QColor(Qt::red));
+    description_.PreviewImage.reset();
+    EXPECT_TRUE(
+        LoadPreviewImage(dir_.Write("without", WritePackageToMemory(description_))).isNull());
+    EXPECT_TRUE(LoadPreviewImage(dir_.Write("none", test::Bytes("no package here"))).isNull());
 }
 
 TEST(DeactivateFilter, OnlyALastingLossOfActivationCounts) {
