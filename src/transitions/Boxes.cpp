@@ -1,0 +1,60 @@
+// Effects 69 and 70: a centred box of the incoming picture grows; the outgoing picture shrinks
+// to nothing inside the incoming one.
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "transitions/Families.h"
+#include "transitions/FamilyLoop.h"
+
+namespace lumivale {
+namespace {
+
+std::int64_t Since(std::uint32_t start) {
+    return static_cast<std::uint32_t>(NowMs() - start);
+}
+
+}  // namespace
+
+void DoBoxOut(TTransThread& t, int) {
+    const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
+    const std::int32_t c = W / 2, H2 = H / 2;
+    std::int32_t d = 1;
+    const std::uint32_t start = NowMs();
+    while (d < c && t.KeepGoing()) {
+        const bool ok = t.BeginFrame(false, clTransparent32);
+        d = Ceil(double(c) / D * Since(start));
+        const std::int32_t h = RoundEven(double(H) / W * d);
+        UncoverIncoming(t, ok, {c - d, H2 - h, c + d, H2 + h});
+        t.Present();
+        PaceFrame(t);
+    }
+}
+
+void DoBoxIn(TTransThread& t, int) {
+    const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
+    const std::int32_t c = W / 2, H2 = H / 2;
+    std::int32_t d = c;
+    const std::uint32_t start = NowMs();
+    const TRect whole = TRect::FromSize(W, H);
+    while (d > 0 && t.KeepGoing()) {
+        const bool ok = t.BeginFrame(false, clTransparent32);
+        const std::int32_t g = Ceil(double(c) / D * Since(start));
+        d = c - g;
+        const std::int32_t h = RoundEven(double(H) / W * d);
+        const TRect inner = TRect{g, H2 - h, c + d, H2 + h}.Intersect(whole);
+        t.NewImage.DrawTo(t.WorkImage, 0, 0);
+        if (!inner.IsEmpty() && inner.Right <= t.OldImage.Width() &&
+            inner.Bottom <= t.OldImage.Height()) {
+            const auto bytes = static_cast<std::size_t>(inner.Width()) * sizeof(std::uint32_t);
+            for (std::int32_t y = inner.Top; y < inner.Bottom; ++y)
+                std::memcpy(t.WorkImage.Scanline(y) + inner.Left,
+                            t.OldImage.Scanline(y) + inner.Left, bytes);
+        }
+        t.SourceRect = t.DestRect = whole;
+        t.DrawWork(ok, true);
+        t.Present();
+        PaceFrame(t);
+    }
+}
+
+}  // namespace lumivale

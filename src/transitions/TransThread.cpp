@@ -1,0 +1,184 @@
+#include "transitions/TransThread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "render/Transform.h"
+#include "transitions/EffectCatalogue.h"
+#include "transitions/Families.h"
+#include "transitions/TransitionEngine.h"
+
+namespace lumivale {
+namespace {
+
+// Copies a rectangle (clipped to both bitmaps) between two bitmaps of the same layout.
+void CopyRect(TBitmap32& dst, const TBitmap32& src, const TRect& rect) {
+    const TRect r = rect.Intersect(src.BoundsRect()).Intersect(dst.BoundsRect());
+    if (r.IsEmpty()) return;
+    const auto bytes = static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t);
+    for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+        std::memcpy(dst.Scanline(y) + r.Left, src.Scanline(y) + r.Left, bytes);
+}
+
+TRect QuadBounds(const TQuad& q) {
+    double l = q[0].X, t = q[0].Y, r = q[0].X, b = q[0].Y;
+    for (const auto& p : q) {
+        l = std::min(l, p.X);
+        t = std::min(t, p.Y);
+        r = std::max(r, p.X);
+        b = std::max(b, p.Y);
+    }
+    return {static_cast<std::int32_t>(std::floor(l)), static_cast<std::int32_t>(std::floor(t)),
+            static_cast<std::int32_t>(std::ceil(r)), static_cast<std::int32_t>(std::ceil(b))};
+}
+
+}  // namespace
+
+TTransThread::TTransThread(TTransitionEngine& engine, int effect, const TBitmap32& oldImage,
+                           TFrameHook frameHook, const TBitmap32& newImage,
+                           std::shared_ptr<TFrameTarget> target)
+    : EffectIndex(effect),
+      NewImage(newImage),
+      OldImage(oldImage),
+      FrameHook(std::move(frameHook)),
+      Width(newImage.Width()),
+      Height(newImage.Height()),
+      engine_(engine),
+      target_(std::move(target)) {
+    WorkImage.SetSize(Width, Height);
+    FrameImage.SetSize(Width, Height);
+    StartTime = NowMs();
+}
+
+std::int32_t TTransThread::Duration() const {
+    return engine_.TransitionDuration();
+}
+
+bool TTransThread::KeepGoing() const {
+    return !engine_.StopRequested() && !engine_.AbortRequested() && !engine_.closing_;
+}
+
+void TTransThread::Execute() {
+    OldImage.DrawTo(FrameImage, 0, 0);
+    Persistent = OldImage;
+    NewImage.ResetAlpha(255);
+    if (engine_.setup_.StopWaitingAnimation) engine_.setup_.StopWaitingAnimation();
+    try {
+        if (EffectIndex < 0 || EffectIndex > kEffectCount)
+            EffectIndex = engine_.Random().Random(kEffectCount) + 1;
+        engine_.lastEffect_ = EffectIndex;
+        const EffectInfo* effect = FindEffect(EffectIndex);
+        const TFamilyRunner runner = effect ? RunnerFor(effect->Family) : nullptr;
+        if (!runner) {
+            // No effect (and families not drawn yet): the incoming picture at once.
+            const bool ok = BeginFrame(false, clTransparent32);
+            SourceRect = DestRect = TRect::FromSize(Width, Height);
+            DrawIncoming(ok, 255);
+            Present();
+            engine_.transitionRunning_ = false;
+        } else {
+            SourceRect = DestRect = TRect{};
+            runner(*this, effect->Member);
+        }
+    } catch (const std::exception&) {
+        // A failing family ends its effect; the final frame still shows the incoming picture.
+    }
+    if (!engine_.SkipFinalFrame() && !engine_.closing_) {
+        try {
+            const bool ok = BeginFrame(false, clTransparent32);
+            UseQuads = UseFloatRects = false;
+            SourceRect = DestRect = NewImage.BoundsRect();
+            DrawIncoming(ok, 255);
+            Present();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool TTransThread::BeginFrame(bool, TColor32) {
+    try {
+        Persistent.DrawTo(FrameImage, 0, 0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TTransThread::DrawSource(const TBitmap32& constSource, std::uint8_t alpha) {
+    // The draw settings of the picture change only for this draw.
+    auto& source = const_cast<TBitmap32&>(constSource);
+    const TDrawMode mode = source.DrawMode();
+    source.SetMasterAlpha(alpha);
+    if (alpha != 255) source.SetDrawMode(TDrawMode::Blend);
+    if (UseQuads) {
+        DestRect = DrawProjective(SourceQuad, source, DestQuad);
+    } else if (SourceRect.Left >= 0 && SourceRect.Top >= 0 && SourceRect.Right <= source.Width() &&
+               SourceRect.Bottom <= source.Height() && !SourceRect.IsEmpty() &&
+               !DestRect.IsEmpty()) {
+        source.DrawTo(FrameImage, DestRect, SourceRect);
+    }
+    source.SetMasterAlpha(255);
+    source.SetDrawMode(mode);
+}
+
+void TTransThread::DrawIncoming(bool, std::uint8_t alpha) {
+    try {
+        DrawSource(NewImage, alpha);
+        CopyRect(Persistent, FrameImage, DestRect);
+    } catch (const std::exception&) {
+    }
+}
+
+void TTransThread::DrawOutgoing(bool, std::uint8_t alpha) {
+    try {
+        DrawSource(OldImage, alpha);
+    } catch (const std::exception&) {
+    }
+}
+
+void TTransThread::DrawWork(bool, bool) {
+    try {
+        if (UseQuads)
+            DestRect = DrawProjective(SourceQuad, WorkImage, DestQuad);
+        else if (!SourceRect.IsEmpty() && !DestRect.IsEmpty())
+            WorkImage.DrawTo(FrameImage, DestRect, SourceRect);
+    } catch (const std::exception&) {
+    }
+}
+
+bool TTransThread::BeginWorkTarget() {
+    return false;
+}
+
+void TTransThread::EndWorkTarget(bool, bool, std::uint8_t) {}
+
+TRect TTransThread::DrawProjective(const TQuad& sourceQuad, const TBitmap32& source,
+                                   const TQuad& destQuad) {
+    TProjectiveTransformation t;
+    t.SrcRect = {
+        std::min(sourceQuad[0].X, sourceQuad[2].X), std::min(sourceQuad[0].Y, sourceQuad[2].Y),
+        std::max(sourceQuad[0].X, sourceQuad[2].X), std::max(sourceQuad[0].Y, sourceQuad[2].Y)};
+    t.Corners = destQuad;
+    Transform(FrameImage, source, t);
+    return QuadBounds(destQuad).Intersect(FrameImage.BoundsRect());
+}
+
+void TTransThread::Present() {
+    engine_.RunOnGuiAndWait([this] { PresentFrame(); });
+}
+
+void TTransThread::PresentFrame() {
+    try {
+        if (FrameHook) FrameHook(FrameImage);
+        if (target_) target_->Show(FrameImage);
+    } catch (const std::exception&) {
+    }
+}
+
+void PaceFrame(const TTransThread& t) {
+    if (t.Pacing) WaitAtLeast(15);
+}
+
+}  // namespace lumivale

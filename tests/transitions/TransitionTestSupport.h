@@ -1,0 +1,90 @@
+#pragma once
+// Runs transitions on a simulated clock: every millisecond the engine sleeps advances the clock
+// by exactly one, so each frame happens at a known time.
+#include <atomic>
+#include <future>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "transitions/TransitionEngine.h"
+
+namespace lumivale::test {
+
+// A picture whose every pixel differs from its neighbours, opaque.
+inline TBitmap32 Pattern(std::int32_t w, std::int32_t h, std::uint32_t seed) {
+    TBitmap32 b(w, h);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            b.SetPixel(x, y,
+                       TColor32(0xFF000000u | ((x * 2654435761u + y * 40503u + seed) & 0xFFFFFFu)));
+    return b;
+}
+
+inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (std::int32_t y = 0; y < a.Height(); ++y)
+        for (std::int32_t x = 0; x < a.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+}
+
+class SimulatedClock {
+  public:
+    explicit SimulatedClock(std::uint32_t start = 100000)
+        : now_(start),
+          clock_([this] { return now_.load(); },
+                 [this] {
+                     ++now_;
+                     return 0u;
+                 }) {}
+    std::uint32_t Now() const { return now_; }
+    void Set(std::uint32_t t) { now_ = t; }
+    void Advance(std::uint32_t ms) { now_ += ms; }
+
+  private:
+    std::atomic<std::uint32_t> now_;
+    ScopedClock clock_;
+};
+
+// One transition run to its end, with every frame it showed counted.
+struct RunResult {
+    int frames = 0;
+    TBitmap32 lastFrame;
+    std::uint32_t started = 0, ended = 0;
+    bool completed = false;
+};
+
+class TransitionRig {
+  public:
+    TransitionRig() : engine(stop, random) { random.Seed(1); }
+
+    // Runs the transition; `onFrame` sees each frame as it is shown (frame number from 1).
+    RunResult Run(const TBitmap32& oldImage, const TBitmap32& newImage, int effect,
+                  std::int32_t duration,
+                  std::function<void(int frame, TTransitionEngine&)> onFrame = {}) {
+        RunResult r;
+        auto target = std::make_shared<TFrameTarget>([&](const TBitmap32& frame) {
+            ++r.frames;
+            r.lastFrame = frame;
+            if (onFrame) onFrame(r.frames, engine);
+        });
+        std::promise<void> done;
+        r.started = clock.Now();
+        const bool started =
+            engine.StartTransition(target, newImage, effect, duration, {}, oldImage, [&] {
+                r.completed = true;
+                r.ended = clock.Now();
+                done.set_value();
+            });
+        if (started) done.get_future().wait();
+        target->Invalidate();
+        return r;
+    }
+
+    SimulatedClock clock;
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine;
+};
+
+}  // namespace lumivale::test
