@@ -1,0 +1,107 @@
+#include "slideshow/Backgrounds.h"
+
+#include "package/BlockExtractor.h"
+#include "render/Bitmap32Qt.h"
+#include "render/BitmapHelpers.h"
+#include "slideshow/Gradient.h"
+
+namespace lumivale {
+
+TBackgroundSettings TBackgroundSettings::FromTrailer(const TPackageTrailer& t) {
+    TBackgroundSettings s;
+    s.BackgroundColor = t.BackgroundColor;
+    s.BackgroundColor2 = t.BackgroundColor2;
+    s.BackgroundStyle = t.BackgroundStyle;
+    s.BackgroundImageMode = t.BackgroundImageMode;
+    s.BackgroundTwoColor = t.BackgroundTwoColor != 0;
+    s.BackgroundFromDesktop = t.BackgroundFromDesktop != 0;
+    s.RandomBackgroundColor = t.RandomBackgroundColor != 0;
+    s.RandomBackgroundStyle = t.RandomBackgroundStyle != 0;
+    s.RepaintBackgroundEachItem = t.RepaintBackgroundEachItem != 0;
+    return s;
+}
+
+namespace {
+
+std::uint32_t RandomWinColor(const TRandomInt& random) {
+    const auto r = static_cast<std::uint32_t>(random(256));
+    const auto g = static_cast<std::uint32_t>(random(256));
+    const auto b = static_cast<std::uint32_t>(random(256));
+    return r | (g << 8) | (b << 16);
+}
+
+struct Choice {
+    std::uint32_t Color1, Color2;
+    std::int32_t Style;
+};
+
+Choice Choose(const TBackgroundSettings& s, const TRandomInt& random) {
+    Choice c{s.BackgroundColor, s.BackgroundColor2, s.BackgroundStyle};
+    if (s.RandomBackgroundColor) {
+        c.Color1 = RandomWinColor(random);
+        c.Color2 = s.BackgroundTwoColor ? RandomWinColor(random) : c.Color1;
+    }
+    if (s.RandomBackgroundStyle) c.Style = s.BackgroundTwoColor ? 1 + random(8) : 1;
+    return c;
+}
+
+void Paint(TBitmap32& bitmap, const Choice& c) {
+    PaintGradient(bitmap, PainterStyle(c.Style), Color32FromWinColor(c.Color1), bitmap.BoundsRect(),
+                  Color32FromWinColor(c.Color2));
+}
+
+}  // namespace
+
+void CaptureDesktop(TBitmap32& canvas, const TRect& monitor, const TDesktopGrabber& grab) {
+    if (!grab || monitor.IsEmpty()) return;
+    const TBitmap32 shot = BitmapFromQImage(grab(monitor));
+    DrawBitmap(canvas, TRect::FromSize(monitor.Width(), monitor.Height()), shot,
+               TFloatRect(TRect::FromSize(monitor.Width(), monitor.Height())), TDrawMode::Opaque,
+               255, TResampler::Nearest);
+}
+
+std::unique_ptr<TGraphic> LoadBackgroundPicture(const TPackage& package, const ByteSource& source) {
+    if (package.Trailer.BackgroundImageStoredSize <= 0) return nullptr;
+    std::vector<std::uint8_t> bytes;
+    ExtractBlockToStream(bytes, source, SectionBlock(package, Section::BackgroundImage));
+    std::unique_ptr<TGraphic> g = CreateGraphicForExtension(package.Trailer.BackgroundImageExt);
+    if (!g) g = std::make_unique<TAnyPicture>();
+    g->LoadFromBytes(bytes);
+    return g;
+}
+
+void PaintStartupBackgrounds(TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
+                             const TBackgroundLayout& layout, const TRandomInt& random,
+                             const TGraphic* picture, const TDesktopGrabber& grab) {
+    const Choice c = Choose(settings, random);
+    settings.BackgroundColor = c.Color1;
+    settings.BackgroundColor2 = c.Color2;
+    settings.BackgroundStyle = c.Style;
+    for (std::int32_t i = 0; i < std::min(layout.Count, MaxMonitors); ++i) {
+        TBitmap32& b = backgrounds[static_cast<std::size_t>(i)];
+        const TCanvasLockGuard lock(b.CanvasLock());
+        const TPoint size = layout.Sizes[static_cast<std::size_t>(i)];
+        b.SetSize(size.X, size.Y);
+        if (settings.BackgroundFromDesktop)
+            CaptureDesktop(b, layout.Monitors[static_cast<std::size_t>(i)], grab);
+        else
+            Paint(b, c);
+        if (picture != nullptr)
+            DrawGraphicByMode(b, b.Width(), b.Height(), settings.BackgroundImageMode, *picture);
+    }
+}
+
+void PaintMonitorBackgrounds(const TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
+                             std::int32_t count, const TRandomInt& random,
+                             const TGraphic* picture) {
+    const Choice c = Choose(settings, random);
+    for (std::int32_t i = 0; i < std::min(count, MaxMonitors); ++i) {
+        TBitmap32& b = backgrounds[static_cast<std::size_t>(i)];
+        const TCanvasLockGuard lock(b.CanvasLock());
+        Paint(b, c);
+        if (picture != nullptr)
+            DrawGraphicByMode(b, b.Width(), b.Height(), settings.BackgroundImageMode, *picture);
+    }
+}
+
+}  // namespace lumivale

@@ -1,0 +1,66 @@
+#pragma once
+// The per-monitor backgrounds slides are composed on: gradients in two colours (possibly
+// drawn at random), an optional background picture over them, or the desktop under the
+// monitor.
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "package/ByteSource.h"
+#include "package/PackageReader.h"
+#include "render/Bitmap32.h"
+#include "render/Graphic.h"
+#include "render/RenderContexts.h"
+#include "slideshow/RandomSource.h"
+
+namespace lumivale {
+
+// One bitmap per monitor slot, each read and written under its own canvas lock.
+using TMonitorBackgrounds = std::array<TBitmap32, MaxMonitors>;
+
+// The background settings of the package (colours as stored, 0x00BBGGRR).
+struct TBackgroundSettings {
+    std::uint32_t BackgroundColor = 0;
+    std::uint32_t BackgroundColor2 = 0;
+    std::int32_t BackgroundStyle = 1;
+    std::int32_t BackgroundImageMode = 0;
+    bool BackgroundTwoColor = false;
+    bool BackgroundFromDesktop = false;
+    bool RandomBackgroundColor = false;
+    bool RandomBackgroundStyle = false;
+    bool RepaintBackgroundEachItem = false;
+
+    static TBackgroundSettings FromTrailer(const TPackageTrailer& t);
+};
+
+// The desktop pixels of a screen rectangle (the platform layer captures them).
+using TDesktopGrabber = std::function<QImage(const TRect& screenRect)>;
+
+// Copies the monitor's part of the desktop to the canvas at (0, 0). Nothing without a grabber.
+void CaptureDesktop(TBitmap32& canvas, const TRect& monitor, const TDesktopGrabber& grab);
+
+// Where each slot's background goes: the size of its window and the monitor it shows.
+struct TBackgroundLayout {
+    std::int32_t Count = 1;  // monitor slots in use
+    std::array<TPoint, MaxMonitors> Sizes{};
+    std::array<TRect, MaxMonitors> Monitors{};
+};
+
+// The background picture of the package (section 9), decoded by its extension; none when the
+// package has none. Throws TImageError when it is there but cannot be decoded.
+std::unique_ptr<TGraphic> LoadBackgroundPicture(const TPackage& package, const ByteSource& source);
+
+// Start-up painting: random colours and style are drawn (and stored back into `settings`),
+// each slot is sized and painted (or captured), then the picture drawn over it.
+void PaintStartupBackgrounds(TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
+                             const TBackgroundLayout& layout, const TRandomInt& random,
+                             const TGraphic* picture, const TDesktopGrabber& grab);
+
+// The repaint before an item (when RepaintBackgroundEachItem is set and the backgrounds do
+// not come from the desktop): random colours and style drawn afresh without storing them.
+void PaintMonitorBackgrounds(const TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
+                             std::int32_t count, const TRandomInt& random, const TGraphic* picture);
+
+}  // namespace lumivale

@@ -1,0 +1,232 @@
+#include "slideshow/SlidePreparation.h"
+
+#include <exception>
+#include <fstream>
+#include <system_error>
+
+#include "package/BlockExtractor.h"
+#include "package/Records.h"
+#include "render/BitmapHelpers.h"
+#include "slideshow/ImageFrame.h"
+#include "slideshow/ItemPictures.h"
+#include "slideshow/Placement.h"
+
+namespace lumivale {
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::unique_ptr<TBitmap32> CanvasWithBackground(TPoint size, TBitmap32& background) {
+    auto b = std::make_unique<TBitmap32>(size.X, size.Y);
+    const TCanvasLockGuard lock(background.CanvasLock());
+    background.DrawTo(*b, 0, 0);
+    return b;
+}
+
+void RemoveQuietly(const std::filesystem::path& p) {
+    std::error_code ec;
+    if (!p.empty()) std::filesystem::remove(p, ec);
+}
+
+}  // namespace
+
+void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
+                          std::array<std::unique_ptr<TBitmap32>, MaxMonitors>& monitorSlides,
+                          TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
+                          const std::array<TPoint, MaxMonitors>& slotSizes,
+                          const std::array<TPoint, MaxMonitors>& monitorSizes, std::int32_t count,
+                          TPoint mainSize) {
+    slide = CanvasWithBackground(mainSize, backgrounds[0]);
+    for (std::int32_t i = 1; i < std::min(count, MaxMonitors); ++i) {
+        const std::int32_t shown = i == mainMonitor ? 0 : i;
+        const TPoint size = monitorSizes[static_cast<std::size_t>(shown)];
+        auto& entry = monitorSlides[static_cast<std::size_t>(i)];
+        if (size == mainSize)
+            entry.reset();
+        else
+            entry = CanvasWithBackground(slotSizes[static_cast<std::size_t>(i)],
+                                         backgrounds[static_cast<std::size_t>(i)]);
+    }
+}
+
+bool IsSafeExtension(const std::string& ext) {
+    if (ext.size() < 2 || ext.size() > 5 || ext[0] != '.') return false;
+    for (std::size_t i = 1; i < ext.size(); ++i) {
+        const char c = ext[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+TSlidePreparer::TSlidePreparer(TPreparationContext context) : context_(std::move(context)) {}
+
+void TSlidePreparer::Prepare(std::int32_t index, std::int32_t previousSlot) {
+    Done = false;
+    PrepareItem(index, previousSlot);
+    Done = true;
+}
+
+void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) {
+    TPreparationContext& c = context_;
+    const TPackage& package = *c.Package;
+    // 1. Fresh backgrounds for each item.
+    if (c.BackgroundSettings.RepaintBackgroundEachItem &&
+        !c.BackgroundSettings.BackgroundFromDesktop) {
+        try {
+            PaintMonitorBackgrounds(c.BackgroundSettings, *c.Backgrounds, c.MonitorCount, c.Random,
+                                    c.BackgroundPicture);
+        } catch (const std::exception&) {
+        }
+    }
+    // 2. The item and its graphic.
+    if (index >= static_cast<std::int32_t>(package.Items.size())) index = -1;
+    const TImgData* item = index >= 0 ? &package.Items[static_cast<std::size_t>(index)] : nullptr;
+    const std::string ext = item ? Upper(item->Ext) : std::string();
+    const bool gifCandidate = ext == ".GIF";
+    const bool isPng = ext == ".PNG";
+    std::unique_ptr<TGraphic> graphic = item ? CreateGraphicForExtension(item->Ext) : nullptr;
+    // 3. Canvases with the backgrounds.
+    SlideBitmap.reset();
+    for (auto& m : MonitorSlideBitmaps) m.reset();
+    try {
+        PrepareSlideCanvases(SlideBitmap, MonitorSlideBitmaps, *c.Backgrounds, c.MainMonitor,
+                             c.SlotSizes, c.MonitorSizes, c.MonitorCount, c.SlotSizes[0]);
+    } catch (const std::exception&) {
+    }
+    Stream.clear();
+    AnimatedGif = false;
+    // 4. No item: the slide is the bare background.
+    if (item == nullptr) return;
+    // An extension that could not safely end a file name makes the item unreadable.
+    if (!IsSafeExtension(item->Ext)) return;
+    try {
+        // 5.
+        const std::int32_t mode = item->SizeMode != -1 ? item->SizeMode : c.Settings.Stretch;
+        // 6. The previous job's files go; the names follow this item's extension.
+        RemoveQuietly(TempFile);
+        RemoveQuietly(TempFile2);
+        TempFile = c.TempFolder / ("SSIMG_t" + item->Ext);
+        TempFile2 = c.TempFolder / ("SSIMG_t2" + item->Ext);
+        // 7. The bytes.
+        const ItemKind kind = KindOfItem(item->Ext);
+        const std::string external = index < static_cast<std::int32_t>(package.ExtraItems.size())
+                                         ? package.ExtraItems[static_cast<std::size_t>(index)].Path
+                                         : std::string();
+        bool fromFile = false;
+        if (!external.empty()) {
+            if (kind == ItemKind::Flash) Stream = ReadPictureFile(external);
+            std::filesystem::copy_file(external, TempFile,
+                                       std::filesystem::copy_options::overwrite_existing);
+            graphic.reset();
+            fromFile = true;
+        } else if (!graphic && kind != ItemKind::Flash) {
+            if (!ExtractBlockToFile(*c.Source, TempFile, ItemBlock(package, *item))) return;
+            fromFile = true;
+        } else {
+            if (!ExtractBlockToStream(Stream, *c.Source, ItemBlock(package, *item))) return;
+        }
+        // 8. Flash and video items are shown by their players.
+        if (kind != ItemKind::Picture) return;
+        // 9. The target monitor's background.
+        TargetSlot = (previousSlot + 1) % std::max(1, c.MonitorCount);
+        if (TargetSlot < 0) TargetSlot = 0;
+        {
+            TBitmap32& bg = (*c.Backgrounds)[static_cast<std::size_t>(TargetSlot)];
+            const TCanvasLockGuard lock(bg.CanvasLock());
+            BackgroundBitmap->Assign(bg);
+        }
+        if (TargetSlot != 0 && MonitorSlideBitmaps[static_cast<std::size_t>(TargetSlot)])
+            SlideBitmap->Assign(*MonitorSlideBitmaps[static_cast<std::size_t>(TargetSlot)]);
+        BackgroundBitmap->ResetAlpha(255);
+        // 10. Decode. A JPEG shown much smaller than it is decodes reduced; its placement
+        // follows the full size.
+        const std::vector<std::uint8_t> fileBytes =
+            fromFile ? ReadPictureFile(TempFile) : std::vector<std::uint8_t>();
+        const std::span<const std::uint8_t> bytes = fromFile
+                                                        ? std::span<const std::uint8_t>(fileBytes)
+                                                        : std::span<const std::uint8_t>(Stream);
+        if (!graphic) graphic = std::make_unique<TAnyPicture>();
+        TRect placed;
+        bool placedEarly = false;
+        if (auto* jpeg = dynamic_cast<TThreadSafeJpegImage*>(graphic.get())) {
+            const TPictureHeader header = ReadPictureHeader(bytes);
+            placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), header.Width,
+                                      header.Height, mode, false, c.Random);
+            placedEarly = true;
+            jpeg->SetShowSize(placed.Width(), placed.Height());
+        }
+        graphic->LoadFromBytes(bytes);
+        TBitmap32 image(graphic->Width(), graphic->Height());
+        // 11. PNG transparency.
+        bool pngTransparent = false;
+        if (isPng && graphic->Kind() == TGraphicKind::Png)
+            LoadPngWithAlpha(image, bytes, pngTransparent);
+        // 12. GIF transparency and frames.
+        const TColor32 keyColor = Color32FromWinColor(c.Settings.BackgroundColor);
+        if (gifCandidate && graphic->Kind() == TGraphicKind::Gif) {
+            const auto& gif = static_cast<const TGifImage&>(*graphic);
+            const auto& frames = gif.Frames();
+            if (frames.size() > 1) {
+                AnimatedGif = true;
+                GifFrames.Frames.clear();
+                GifFrames.DelaysMs.clear();
+                for (const auto& f : frames) {
+                    TBitmap32 copy;
+                    {
+                        const TCanvasLockGuard lock(f.Image.CanvasLock());
+                        copy.Assign(f.Image);
+                    }
+                    if (f.Transparent) KeyOutGifTransparency(copy, keyColor);
+                    copy.SetDrawMode(TDrawMode::Blend);
+                    copy.SetResampler(TResampler::Linear);
+                    GifFrames.Frames.push_back(std::move(copy));
+                    GifFrames.DelaysMs.push_back(f.DelayMs);
+                }
+                image.Assign(GifFrames.Frames.front());
+            } else if (!frames.empty() && frames.front().Transparent) {
+                image.Assign(frames.front().Image);
+                KeyOutGifTransparency(image, keyColor);
+            }
+        }
+        // 13. Everything else is drawn as the graphic draws itself.
+        if (!isPng && !AnimatedGif) graphic->Draw(image, 0, 0);
+        // 14.
+        ApplyImageEffects(image, item->ImageFlags);
+        // 15. Mask, or opaque unless the picture brings its own transparency.
+        const bool ownAlpha = AnimatedGif || pngTransparent;
+        if (item->MaskIndex >= 0) {
+            TBitmap32 mask;
+            LoadMaskBitmap(package, *c.Source, item->MaskIndex, mask);
+            TBitmap32 copy = image;
+            image.Clear();
+            BlendGraphicInto(copy, image, image.BoundsRect(), true, !ownAlpha, &mask);
+        } else if (!ownAlpha) {
+            image.ResetAlpha(255);
+        }
+        // 16. Placement; a picture without pixels leaves the bare background.
+        if (image.Empty()) return;
+        if (placedEarly) {
+            if (!placed.IsEmpty())
+                BlendGraphicInto(image, *SlideBitmap, placed, false, false, nullptr);
+            ImageRect = placed;
+        } else {
+            ImageRect = PlaceImage(image, *SlideBitmap, mode, false, c.Random);
+        }
+        // 17. The white border.
+        const bool border = (item->ImageFlags & ifWhiteBorder) != 0 && !AnimatedGif;
+        if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
+        // 18. The image frame.
+        BuildImageFrame(image, ImageRect, border, c.Settings.EffectRotateZoom != 0,
+                        *ImageFrameBitmap);
+    } catch (const std::exception&) {
+        // The slide keeps what was finished.
+    }
+}
+
+}  // namespace lumivale

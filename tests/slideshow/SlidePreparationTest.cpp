@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "package/PackageReader.h"
+#include "package/TestPackages.h"
+#include "render/BitmapHelpers.h"
+#include "render/ImageDecoding.h"
+#include "render/TestPictures.h"
+#include "slideshow/ItemPictures.h"
+#include "slideshow/SlidePreparation.h"
+
+namespace lumivale {
+namespace {
+
+constexpr TColor32 kBackground{0xFF202020u};
+
+TEST(PngAlpha, TransparencyByColourType) {
+    struct Case {
+        const char* Name;
+        std::vector<std::uint8_t> Png;
+        TColor32 First, Second;
+        bool Transparent;
+    };
+    const Case cases[] = {
+        {"grey+alpha", test::MakePng(2, 1, 4, {200, 0, 100, 128}), TColor32(0x00C8C8C8u),
+         TColor32(0x80646464u), true},
+        {"rgb+alpha", test::MakePng(2, 1, 6, {255, 0, 0, 255, 0, 0, 255, 64}),
+         TColor32(0xFFFF0000u), TColor32(0x400000FFu), true},
+        {"rgb with a transparent colour",
+         test::MakePng(2, 1, 2, {1, 2, 3, 9, 9, 9}, {}, {0, 9, 0, 9, 0, 9}), TColor32(0xFF010203u),
+         TColor32(0x00090909u), true},
+        {"plain rgb", test::MakePng(2, 1, 2, {1, 2, 3, 9, 9, 9}), TColor32(0xFF010203u),
+         TColor32(0xFF090909u), false},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 b;
+        bool transparent = false;
+        LoadPngWithAlpha(b, c.Png, transparent);
+        EXPECT_EQ(transparent, c.Transparent) << c.Name;
+        ASSERT_EQ(b.Width(), 2) << c.Name;
+        EXPECT_EQ(b.Pixel(0, 0).A() == 0 ? b.Pixel(0, 0).A() : b.Pixel(0, 0).Argb,
+                  c.First.A() == 0 ? 0u : c.First.Argb)
+            << c.Name;
+        EXPECT_EQ(b.Pixel(1, 0).A(), c.Second.A()) << c.Name;
+        if (c.Second.A() != 0) {
+            EXPECT_EQ(b.Pixel(1, 0), c.Second) << c.Name;
+        }
+    }
+}
+
+TEST(GifDecoding, FramesBeyondTheBudgetLeaveAStill) {
+    const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    const auto gif = test::MakeGif(2, 2, palette,
+                                   {{{0, 0, 0, 0}, 5, std::nullopt},
+                                    {{1, 1, 1, 1}, 7, std::nullopt},
+                                    {{2, 2, 2, 2}, 9, std::nullopt}});
+    const auto all = DecodeAnimation(gif, 1000);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].DelayMs, 70);
+    EXPECT_EQ(all[2].Image.pixel(1, 1), 0xFF0000FFu);
+    const auto still = DecodeAnimation(gif, 20);  // 3 frames of 16 bytes do not fit in 20
+    ASSERT_EQ(still.size(), 1u);
+    EXPECT_EQ(still[0].Image.pixel(0, 0), 0xFFFF0000u);
+}
+
+TEST(SlideCanvases, MonitorsOfTheMainSizeShareTheSlide) {
+    TMonitorBackgrounds backgrounds;
+    const std::array<TPoint, MaxMonitors> slotSizes = {TPoint{40, 30}, {20, 10}, {40, 30}, {}, {}};
+    for (int i = 0; i < 3; ++i) {
+        backgrounds[i].SetSize(slotSizes[i].X, slotSizes[i].Y);
+        backgrounds[i].Clear(TColor32(0xFF000000u + std::uint32_t(i + 1)));
+    }
+    // Monitor numbers: 1 is the main monitor, so slot 1 shows monitor 0.
+    const std::array<TPoint, MaxMonitors> monitors = {TPoint{20, 10}, {40, 30}, {40, 30}, {}, {}};
+    std::unique_ptr<TBitmap32> slide;
+    std::array<std::unique_ptr<TBitmap32>, MaxMonitors> others;
+    PrepareSlideCanvases(slide, others, backgrounds, 1, slotSizes, monitors, 3, {40, 30});
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->Pixel(39, 29), TColor32(0xFF000001u));
+    ASSERT_TRUE(others[1]);
+    EXPECT_EQ(others[1]->Width(), 20);
+    EXPECT_EQ(others[1]->Pixel(0, 0), TColor32(0xFF000002u));
+    EXPECT_FALSE(others[2]);
+}
+
+class SlidePreparationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        int argc = 0;
+        if (!QGuiApplication::instance()) app_ = std::make_unique<QGuiApplication>(argc, nullptr);
+    }
+
+    static TImgData Item(const std::string& ext, std::int32_t mode, std::int32_t mask = -1,
+                         std::int32_t flags = 0) {
+        TImgData r;
+        r.Ext = ext;
+        r.SizeMode = mode;
+        r.MaskIndex = mask;
+        r.EnterSoundIndex = -1;
+        r.ImageFlags = flags;
+        r.ItemEffectSpeed = -1;
+        return r;
+    }
+
+    // Reads the package and makes a preparer for a 40 x 30 monitor with a plain background.
+    TSlidePreparer& Build(PackageDescription d) {
+        d.Settings.BackgroundColor = 0x00336699;  // keyed GIF pixels take this colour
+        file_ = WritePackageToMemory(d);
+        source_ = std::make_unique<MemoryByteSource>(file_);
+        package_ = ReadPackage(*source_);
+        backgrounds_[0].SetSize(40, 30);
+        backgrounds_[0].Clear(kBackground);
+        TPreparationContext c;
+        c.Package = &package_;
+        c.Source = source_.get();
+        c.Settings = package_.Trailer;
+        c.Backgrounds = &backgrounds_;
+        c.SlotSizes[0] = c.MonitorSizes[0] = {40, 30};
+        c.TempFolder = scratch_.Path();
+        c.Random = [](std::int32_t) { return 0; };
+        preparer_ = std::make_unique<TSlidePreparer>(std::move(c));
+        return *preparer_;
+    }
+
+    std::unique_ptr<QGuiApplication> app_;
+    test::ScratchDir scratch_;
+    std::vector<std::uint8_t> file_;
+    std::unique_ptr<MemoryByteSource> source_;
+    TPackage package_;
+    TMonitorBackgrounds backgrounds_;
+    std::unique_ptr<TSlidePreparer> preparer_;
+};
+
+TEST_F(SlidePreparationTest, JpegIsFittedOpaqueAndFramed) {
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    PackageDescription d = test::EmptyDescription();
+    d.Items.push_back({Item(".jpg", 0), test::PackedPayload(test::SaveImage(picture, "JPEG"))});
+    TSlidePreparer& p = Build(d);
+    p.Prepare(0, -1);
+    EXPECT_TRUE(p.Done);
+    EXPECT_EQ(p.ImageRect, (TRect{0, 5, 40, 25}));  // half = ((40 * 40) div 80) div 2 = 10
+    const TColor32 mid = p.SlideBitmap->Pixel(20, 15);
+    EXPECT_EQ(mid.A(), 255);
+    EXPECT_NEAR(mid.R(), 200, 3);
+    EXPECT_NEAR(mid.G(), 30, 3);
+    EXPECT_EQ(p.SlideBitmap->Pixel(20, 2), kBackground);
+    EXPECT_EQ((TPoint{p.ImageFrameBitmap->Width(), p.ImageFrameBitmap->Height()}),
+              (TPoint{40, 20}));
+    EXPECT_EQ(p.BackgroundBitmap->Pixel(0, 0), kBackground);
+}
+
+TEST_F(SlidePreparationTest, OneFrameGifKeysItsTransparencyToTheBackgroundColour) {
+    PackageDescription d = test::EmptyDescription();
+    // 40 x 30, left half palette 0 (red), right half palette 1 (transparent).
+    std::vector<std::uint8_t> indexes(40 * 30);
+    for (int i = 0; i < 40 * 30; ++i) indexes[i] = (i % 40) < 20 ? 0 : 1;
+    d.Items.push_back(
+        {Item(".gif", 2, -1, ifWhiteBorder),
+         test::RawPayload(test::MakeGif(40, 30, {255, 0, 0, 0, 255, 0}, {{indexes, 10, 1}}))});
+    TSlidePreparer& p = Build(d);
+    p.Prepare(0, -1);
+    EXPECT_FALSE(p.AnimatedGif);
+    EXPECT_EQ(p.SlideBitmap->Pixel(5, 5), TColor32(0xFFFF0000u));
+    EXPECT_EQ(p.SlideBitmap->Pixel(30, 5), TColor32(0xFF996633u));  // 0x00336699 as ARGB
+    // A still GIF gets the white border (here all outside the slide) and a bordered frame.
+    EXPECT_EQ((TPoint{p.ImageFrameBitmap->Width(), p.ImageFrameBitmap->Height()}),
+              (TPoint{80, 70}));
+}
+
+TEST_F(SlidePreparationTest, AnimatedGifKeepsFramesAndGetsNoBorder) {
+    PackageDescription d = test::EmptyDescription();
+    const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0};
+    d.Items.push_back(
+        {Item(".GIF", 2, -1, ifWhiteBorder),
+         test::RawPayload(test::MakeGif(
+             4, 2, palette,
+             {{{0, 0, 1, 1, 0, 0, 1, 1}, 10, 1}, {{1, 1, 1, 1, 1, 1, 1, 1}, 20, std::nullopt}}))});
+    TSlidePreparer& p = Build(d);
+    p.Prepare(0, -1);
+    EXPECT_TRUE(p.AnimatedGif);
+    ASSERT_EQ(p.GifFrames.Frames.size(), 2u);
+    EXPECT_EQ(p.GifFrames.DelaysMs[1], 200);
+    EXPECT_EQ(p.GifFrames.Frames[0].Pixel(3, 0), TColor32(0x00996633u));  // keyed, alpha 0
+    EXPECT_EQ(p.ImageRect, (TRect{18, 14, 22, 16}));
+    EXPECT_EQ(p.SlideBitmap->Pixel(17, 13), kBackground);  // no border
+    EXPECT_EQ(p.SlideBitmap->Pixel(18, 14), TColor32(0xFFFF0000u));
+    EXPECT_EQ(p.SlideBitmap->Pixel(21, 14), kBackground);  // transparent part shows through
+}
+
+TEST_F(SlidePreparationTest, MaskCutsThePictureAndPngAlphaBlends) {
+    PackageDescription d = test::EmptyDescription();
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 40 * 30; ++i) rgba.insert(rgba.end(), {0, 0, 255, 255});
+    d.Items.push_back({Item(".png", 1, 0), test::RawPayload(test::MakePng(40, 30, 6, rgba))});
+    std::vector<std::uint8_t> grey(40 * 30);
+    for (int i = 0; i < 40 * 30; ++i) grey[i] = (i % 40) < 20 ? 255 : 0;
+    d.Masks.push_back({1, test::RawPayload(test::MakePng(40, 30, 0, grey))});
+    TSlidePreparer& p = Build(d);
+    p.Prepare(0, -1);
+    EXPECT_EQ(p.SlideBitmap->Pixel(5, 5), TColor32(0xFF0000FFu));
+    EXPECT_EQ(p.SlideBitmap->Pixel(35, 5), kBackground);
+}
+
+TEST_F(SlidePreparationTest, UnreadableUnsafeOrMissingItemsLeaveTheBackground) {
+    PackageDescription d = test::EmptyDescription();
+    d.Items.push_back({Item("/../x", 0), test::RawPayload(test::MakePng(1, 1, 0, {9}))});
+    d.Items.push_back({Item(".png", 0), test::RawPayload({1, 2, 3})});
+    auto huge = test::MakePng(1, 1, 0, {9});
+    huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0;  // 65536 x 65536, CRC left stale
+    huge[20] = 0, huge[21] = 1, huge[22] = 0, huge[23] = 0;
+    d.Items.push_back({Item(".jpg", 0), test::RawPayload(huge)});
+    TSlidePreparer& p = Build(d);
+    for (const int index : {0, 1, 2, -1, 7}) {
+        p.Prepare(index, -1);
+        EXPECT_TRUE(p.Done) << index;
+        for (std::int32_t y = 0; y < 30; ++y)
+            for (std::int32_t x = 0; x < 40; ++x)
+                ASSERT_EQ(p.SlideBitmap->Pixel(x, y), kBackground) << index;
+    }
+    // The unsafe extension never became a file name.
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(scratch_.Path())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_LE(files, 1u);  // at most the last item's "SSIMG_t.jpg"
+    EXPECT_TRUE(IsSafeExtension(".jpeg"));
+    EXPECT_FALSE(IsSafeExtension(".j/g"));
+    EXPECT_FALSE(IsSafeExtension("jpg"));
+}
+
+}  // namespace
+}  // namespace lumivale
