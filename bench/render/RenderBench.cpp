@@ -1,5 +1,10 @@
 // Raster core figures, each beside a reference measured in the same run: a memcpy of the same
 // frame, QPainter's smooth drawImage, and (when built with it) libvips' thumbnail_buffer.
+// libvips (glib) first: Qt's keyword macros would spoil its headers.
+#ifdef LUMIVALE_HAVE_VIPS
+#include <vips/vips.h>
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -9,9 +14,13 @@
 #include <cstring>
 #include <random>
 
+#include "package/ByteSource.h"
+#include "package/PackageReader.h"
+#include "package/PackageWriter.h"
 #include "render/Bitmap32.h"
 #include "render/Bitmap32Qt.h"
 #include "render/PixelRows.h"
+#include "slideshow/SlidePreparation.h"
 
 namespace lumivale {
 namespace {
@@ -68,7 +77,7 @@ void BM_StretchLinear4000x3000To1440x1080(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_StretchLinear4000x3000To1440x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchLinear4000x3000To1440x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QPainterSmoothDrawImage4000x3000To1440x1080(benchmark::State& state) {
     TBitmap32 src = Photo(4000, 3000, 3);
@@ -84,13 +93,84 @@ void BM_QPainterSmoothDrawImage4000x3000To1440x1080(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_QPainterSmoothDrawImage4000x3000To1440x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterSmoothDrawImage4000x3000To1440x1080)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 12-megapixel photo as JPEG bytes (quality 90), made once.
+const std::vector<std::uint8_t>& Jpeg12Mp() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        TBitmap32 photo = Photo(4000, 3000, 4);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        AsQImage(photo).save(&buffer, "JPEG", 90);
+        return std::vector<std::uint8_t>(data.begin(), data.end());
+    }();
+    return bytes;
+}
+
+// The whole preparation of a slide: the item's bytes out of a package, decoded (reduced),
+// fitted (mode 0) on a 1920 x 1080 background, image frame built.
+void BM_PreparedSlideFromJpeg12Mp(benchmark::State& state) {
+    PackageDescription d;
+    d.Strings.S[0] = "Bench";
+    TImgData item;
+    item.Ext = ".jpg";
+    item.SizeMode = 0;
+    item.MaskIndex = -1;
+    d.Items.push_back({item, {PayloadSource::FromBytes(Jpeg12Mp()), Packing::Raw}});
+    const std::vector<std::uint8_t> file = WritePackageToMemory(d);
+    const MemoryByteSource source(file);
+    const TPackage package = ReadPackage(source);
+    TMonitorBackgrounds backgrounds;
+    backgrounds[0].SetSize(1920, 1080);
+    backgrounds[0].Clear(TColor32(0xFF203040u));
+    TPreparationContext c;
+    c.Package = &package;
+    c.Source = &source;
+    c.Settings = package.Trailer;
+    c.Backgrounds = &backgrounds;
+    c.SlotSizes[0] = c.MonitorSizes[0] = {1920, 1080};
+    c.TempFolder = std::filesystem::temp_directory_path();
+    c.Random = [](std::int32_t) { return 0; };
+    TSlidePreparer preparer(std::move(c));
+    for (auto _ : state) {
+        preparer.Prepare(0, -1);
+        if (preparer.ImageRect != TRect{240, 0, 1680, 1080}) state.SkipWithError("not placed");
+    }
+    state.SetLabel("4000x3000 JPEG -> 1440x1080 on 1920x1080");
+}
+BENCHMARK(BM_PreparedSlideFromJpeg12Mp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef LUMIVALE_HAVE_VIPS
+void BM_VipsThumbnailBuffer12MpTo1440x1080(benchmark::State& state) {
+    const auto& bytes = Jpeg12Mp();
+    for (auto _ : state) {
+        VipsImage* out = nullptr;
+        if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), &out, 1440,
+                                  "height", 1080, nullptr) != 0) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
+        std::size_t size = 0;
+        void* pixels = vips_image_write_to_memory(out, &size);
+        benchmark::DoNotOptimize(pixels);
+        g_free(pixels);
+        g_object_unref(out);
+    }
+}
+BENCHMARK(BM_VipsThumbnailBuffer12MpTo1440x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 }  // namespace lumivale
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+#ifdef LUMIVALE_HAVE_VIPS
+    if (VIPS_INIT(argv[0]) != 0) return 1;
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
