@@ -49,6 +49,7 @@ class TSaverFinisher {
     std::atomic<bool>& stopRequested_;
     bool exitConfirmed_ = false;
     bool bannerShown_ = false;
+    bool waiting_ = false;  // inside the wait for a running transition
 };
 
 }  // namespace lumivale

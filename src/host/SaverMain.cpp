@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <chrono>
@@ -43,7 +44,18 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
               .TransitionRunning = [] { return false; },
               .SkipFinalFrame = [] {},
               .ConnectTransitionEnd = [](bool) {},
-              .Sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
+              // A software transition presents its frames through this thread: the wait keeps
+              // serving events, or the transition could never end within it.
+              .Sleep =
+                  [](int ms) {
+                      QElapsedTimer waited;
+                      waited.start();
+                      while (waited.elapsed() < ms) {
+                          QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                                          int(ms - waited.elapsed()));
+                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                      }
+                  },
               .CloseWindow = [this] { close(); },
               .DisplayExitBanner = [this] { platform_.Trace("DisplayExitBanner"); },
           },

@@ -3,23 +3,16 @@
 // script them: random(n) is uniform in 0 .. n - 1, and 0 for n <= 0.
 #include <cstdint>
 #include <functional>
-#include <random>
+
+#include "platform/Random.h"
 
 namespace lumivale {
 
 using TRandomInt = std::function<std::int32_t(std::int32_t n)>;
 
-// A uniform generator seeded once.
-class TSeededRandom {
-  public:
-    explicit TSeededRandom(std::uint32_t seed) : engine_(seed) {}
-    std::int32_t operator()(std::int32_t n) {
-        if (n <= 0) return 0;
-        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(engine_);
-    }
-
-  private:
-    std::mt19937 engine_;
-};
+// random(n) drawn from a generator: the program's one, or a seeded one in tests.
+inline TRandomInt RandomIntOf(TRandom& generator) {
+    return [&generator](std::int32_t n) { return generator.Random(n); };
+}
 
 }  // namespace lumivale

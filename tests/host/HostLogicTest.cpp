@@ -253,6 +253,27 @@ TEST_F(Finish, ALateTransitionClosesLaterWithoutASecondPasswordOrBanner) {
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "password"), 0);
 }
 
+TEST_F(Finish, ARequestArrivingWhileTheWaitServesEventsJoinsIt) {
+    // The wait serves events (the transition's frames need the GUI thread); a key pressed
+    // meanwhile must not start a second, nested wait.
+    transitionFrames_ = 5;
+    int nested = 0;
+    TFinishHooks h;
+    h.VerifyPassword = [] { return true; };
+    h.Suspend = h.Resume = h.StopMedia = h.SkipFinalFrame = [] {};
+    h.TransitionRunning = [this] { return transitionFrames_ > 0; };
+    h.ConnectTransitionEnd = [this](bool on) { log_.push_back(on ? "attach" : "detach"); };
+    h.CloseWindow = [this] { log_.push_back("close"); };
+    std::optional<TSaverFinisher> finisher;
+    h.Sleep = [&](int) {
+        if (nested++ == 0) finisher->FinishScreenSaver(true);
+        if (transitionFrames_ > 0) --transitionFrames_;
+    };
+    finisher.emplace(std::move(h), stop_);
+    finisher->FinishScreenSaver(true);
+    EXPECT_EQ(log_, std::vector<std::string>({"detach", "close"}));
+}
+
 TEST(Workers, StopAndJoinWaitsForEveryWorkerToLetGoOfItsData) {
     auto data = std::make_unique<std::vector<std::atomic<int>>>(3);
     std::atomic<int> running{0};

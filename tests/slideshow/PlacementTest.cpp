@@ -62,8 +62,9 @@ TEST(Placement, EveryModeByTheIntegerRules) {
 }
 
 TEST(Placement, SeededRandomModesStayInsideTheirRanges) {
-    TSeededRandom seeded(42);
-    const TRandomInt random = [&](std::int32_t n) { return seeded(n); };
+    TRandom seeded;
+    seeded.Seed(42);
+    const TRandomInt random = RandomIntOf(seeded);
     for (int i = 0; i < 200; ++i) {
         const TRect small = ComputePlacement(1920, 1080, 800, 600, smRandom, false, random);
         ASSERT_GE(small.Left, 0);
