@@ -27,9 +27,11 @@ nlohmann::ordered_json RecordJson(const Record& r, const Fields& fields) {
                 break;
             case FieldType::Char5:
             case FieldType::Text:
+                if constexpr (!kRecordHasText<Record>) break;
                 o[f.name] = Cp1252ToUtf8(r.*std::get<std::string Record::*>(f.member));
                 break;
             case FieldType::Selection:
+                if constexpr (!kRecordHasText<Record>) break;
                 o[f.name] = SelectionJson(r.*std::get<std::string Record::*>(f.member));
                 break;
         }

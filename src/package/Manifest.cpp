@@ -97,6 +97,7 @@ void SetField(Record& r, const Fields& fields, const std::string& key, const jso
                 return;
             case FieldType::Char5:
             case FieldType::Text: {
+                if constexpr (!kRecordHasText<Record>) return;
                 std::string s = Text(v, where);
                 if (s.size() > static_cast<std::size_t>(f.capacity))
                     Fail(where, "is " + std::to_string(s.size()) + " bytes long; it has room for " +
@@ -105,6 +106,7 @@ void SetField(Record& r, const Fields& fields, const std::string& key, const jso
                 return;
             }
             case FieldType::Selection: {
+                if constexpr (!kRecordHasText<Record>) return;
                 std::string s = Selection(v, where);
                 if (s.size() > static_cast<std::size_t>(f.capacity))
                     Fail(where, "lists " + std::to_string(s.size()) + " effects; at most " +

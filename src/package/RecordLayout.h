@@ -21,6 +21,11 @@ enum class FieldType {
     Selection,  // like Text, but effect numbers: raw bytes, never converted
 };
 
+// False for records without text fields, so no text code is made for them (the compiler would
+// otherwise see string access on a record that has no string).
+template <class Record>
+inline constexpr bool kRecordHasText = true;
+
 template <class Record>
 struct FieldDesc {
     const char* name;
@@ -75,6 +80,7 @@ void DecodeField(const FieldDesc<Record>& f, const std::uint8_t* bytes, Record& 
             r.*std::get<std::uint32_t Record::*>(f.member) = GetU32(p);
             break;
         case FieldType::Char5: {
+            if constexpr (!kRecordHasText<Record>) break;
             int n = 0;
             while (n < 5 && p[n] != 0) ++n;
             (r.*std::get<std::string Record::*>(f.member))
@@ -83,6 +89,7 @@ void DecodeField(const FieldDesc<Record>& f, const std::uint8_t* bytes, Record& 
         }
         case FieldType::Text:
         case FieldType::Selection: {
+            if constexpr (!kRecordHasText<Record>) break;
             const int n = p[0] < f.capacity ? p[0] : f.capacity;
             (r.*std::get<std::string Record::*>(f.member))
                 .assign(reinterpret_cast<const char*>(p + 1), n);
@@ -109,6 +116,7 @@ void EncodeField(const FieldDesc<Record>& f, const Record& r, std::uint8_t* byte
         case FieldType::Char5:
         case FieldType::Text:
         case FieldType::Selection: {
+            if constexpr (!kRecordHasText<Record>) break;
             const std::string& s = r.*std::get<std::string Record::*>(f.member);
             if (s.size() > static_cast<std::size_t>(f.capacity))
                 throw std::length_error(std::string(f.name) + " holds " + std::to_string(s.size()) +

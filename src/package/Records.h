@@ -48,6 +48,9 @@ struct TMaskData {
     std::uint8_t Kind = 0;  // 0 BMP, 1 PNG, else GIF
 };
 
+template <>
+inline constexpr bool kRecordHasText<TMaskData> = false;
+
 struct TEnterSoundData {
     std::int32_t DataOffset = 0;
     std::int32_t DataSize = 0;

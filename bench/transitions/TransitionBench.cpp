@@ -1,0 +1,92 @@
+// CPU time per frame of every effect family at 1920 x 1080, beside a memcpy of one frame measured
+// in the same run. The clock is simulated: pacing costs nothing, so frames follow each other as
+// fast as they are drawn, and the time between two shown frames is the cost of one.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <map>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "transitions/EffectCatalogue.h"
+#include "transitions/Families.h"
+#include "transitions/TransitionEngine.h"
+
+namespace {
+
+using namespace lumivale;
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+TBitmap32 Picture(std::uint32_t seed) {
+    TBitmap32 b(1920, 1080);
+    for (std::int32_t y = 0; y < b.Height(); ++y)
+        for (std::int32_t x = 0; x < b.Width(); ++x)
+            b.SetPixel(x, y,
+                       TColor32(0xFF000000u | ((x * 7919u + y * 104729u + seed) & 0xFFFFFFu)));
+    return b;
+}
+
+// Milliseconds between consecutive frames of one transition of the effect.
+std::vector<double> FrameTimes(int effect, const TBitmap32& oldImage, const TBitmap32& newImage) {
+    std::atomic<std::uint32_t> now{1000};
+    const ScopedClock clock([&] { return now.load(); },
+                            [&] {
+                                ++now;
+                                return 0u;
+                            });
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine(stop, random);
+    std::vector<double> times;
+    Clock::time_point last{};
+    auto target = std::make_shared<TFrameTarget>([&](const TBitmap32&) {
+        const auto t = Clock::now();
+        if (last != Clock::time_point{})
+            times.push_back(std::chrono::duration<double, std::milli>(t - last).count());
+        last = t;
+    });
+    std::promise<void> done;
+    engine.StartTransition(target, newImage, effect, 2000, {}, oldImage, [&] { done.set_value(); });
+    done.get_future().wait();
+    if (!times.empty()) times.pop_back();  // the final frame is not the family's
+    return times;
+}
+
+}  // namespace
+
+int main() {
+    const TBitmap32 oldImage = Picture(1), newImage = Picture(2);
+    std::vector<double> copies;
+    TBitmap32 copy(1920, 1080);
+    for (int i = 0; i < 200; ++i) {
+        const auto t = Clock::now();
+        std::memcpy(copy.Bits(), newImage.Bits(), std::size_t(1920) * 1080 * 4);
+        copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    }
+    const double memcpyMs = Median(copies);
+    std::printf("memcpy of a 1920x1080 frame: %.3f ms\n\n", memcpyMs);
+    std::printf("%-16s %8s %10s %10s %8s\n", "family", "effects", "ms/frame", "x memcpy", "frames");
+    std::map<EffectFamily, std::vector<double>> byFamily;
+    std::map<EffectFamily, int> effects;
+    for (const EffectInfo& e : kEffects) {
+        if (!RunnerFor(e.Family)) continue;
+        auto times = FrameTimes(e.Number, oldImage, newImage);
+        auto& all = byFamily[e.Family];
+        all.insert(all.end(), times.begin(), times.end());
+        ++effects[e.Family];
+    }
+    for (const auto& [family, times] : byFamily) {
+        const double ms = Median(times);
+        std::printf("%-16s %8d %10.3f %10.1f %8zu\n", std::string(FamilyName(family)).c_str(),
+                    effects[family], ms, ms / memcpyMs, times.size());
+    }
+    return 0;
+}
