@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "render/Bitmap32Qt.h"
+
 namespace lumivale {
 
 void PlaceOnMonitor(QWidget& window, const QRect& monitorBounds) {
@@ -25,8 +27,20 @@ TExtraWindow::TExtraWindow(int slot, const QRect& monitorBounds, QColor backgrou
 }
 
 void TExtraWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), background_);
+    PaintFrame(*this, source_ ? source_() : nullptr, background_);
+}
+
+void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background) {
+    QPainter painter(&widget);
+    if (!frame) {
+        painter.fillRect(widget.rect(), background);
+        return;
+    }
+    const QImage image = AsConstQImage(*frame);
+    if (image.size() == widget.size())
+        painter.drawImage(0, 0, image);
+    else
+        painter.drawImage(widget.rect(), image);
 }
 
 }  // namespace lumivale

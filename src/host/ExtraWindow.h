@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QRect>
 #include <QWidget>
+#include <functional>
+
+#include "render/Bitmap32.h"
 
 namespace lumivale {
 
@@ -11,6 +14,8 @@ class TExtraWindow final : public QWidget {
   public:
     TExtraWindow(int slot, const QRect& monitorBounds, QColor background);
     int Slot() const { return slot_; }
+    // What the window shows once the slideshow runs; nullptr keeps the background colour.
+    void SetFrameSource(std::function<const TBitmap32*()> source) { source_ = std::move(source); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -18,7 +23,11 @@ class TExtraWindow final : public QWidget {
   private:
     int slot_;
     QColor background_;
+    std::function<const TBitmap32*()> source_;
 };
+
+// Paints a frame over the widget (scaled when the sizes differ), or the colour without one.
+void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background);
 
 // Gives a top-level window exactly the bounds of a monitor, on that monitor's screen.
 void PlaceOnMonitor(QWidget& window, const QRect& monitorBounds);

@@ -41,9 +41,19 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
               .Resume = [this] { Resume(); },
               // The players and the waiting animation join the window with the slideshow.
               .StopMedia = [] {},
-              .TransitionRunning = [] { return false; },
-              .SkipFinalFrame = [] {},
-              .ConnectTransitionEnd = [](bool) {},
+              .TransitionRunning =
+                  [this] { return slideshow_ && slideshow_->Engine().TransitionRunning(); },
+              .SkipFinalFrame =
+                  [this] {
+                      if (slideshow_) slideshow_->Engine().SetSkipFinalFrame();
+                  },
+              .ConnectTransitionEnd =
+                  [this](bool attached) {
+                      if (!slideshow_) return;
+                      slideshow_->Engine().SetCompletion(
+                          attached ? TCompletion([this] { slideshow_->RestartTimer(); })
+                                   : TCompletion());
+                  },
               // A software transition presents its frames through this thread: the wait keeps
               // serving events, or the transition could never end within it.
               .Sleep =
@@ -149,7 +159,54 @@ void TSSWindow::StartFullScreen() {
         std::make_unique<TDeactivateFilter>([this](const TInput& in) { DeactivateScrSaver(in); });
     QCoreApplication::instance()->installEventFilter(hook_.get());
     CreateExtraWindows();
+    StartSlideshow();
     platform_.Trace("SaverStarted " + std::to_string(MonitorsUsed));
+}
+
+void TSSWindow::StartSlideshow() {
+    const std::vector<QRect> monitors = platform_.Monitors();
+    TSlideshowSetup setup;
+    setup.Package = &*package_;
+    setup.PackageFile = options_.PackageFile;
+    setup.EffectSelection = package_->Strings.Effect();
+    setup.MonitorCount = MonitorsUsed;
+    setup.MainMonitor = MainMonitor;
+    const auto toRect = [](const QRect& r) {
+        return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    for (int slot = 0; slot < MonitorsUsed && slot < MaxMonitors; ++slot) {
+        const int m = slot == 0 ? MainMonitor : MonitorForSlot(slot, MainMonitor);
+        if (m >= 0 && m < static_cast<int>(monitors.size()))
+            setup.SlotRects[slot] = toRect(monitors[m]);
+    }
+    if (setup.SlotRects[0].IsEmpty()) setup.SlotRects[0] = toRect(geometry());
+    for (int m = 0; m < static_cast<int>(monitors.size()) && m < MaxMonitors; ++m)
+        setup.MonitorSizes[m] = {monitors[m].width(), monitors[m].height()};
+    setup.PresentationMode = flags_.PresentationMode;
+    setup.StopRequested = &flags_.StopRequested;
+    setup.Random = &GlobalRandom();
+    setup.Grab = [this](const TRect& r) {
+        return platform_.CaptureDesktop(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    };
+    setup.Repaint = [this](std::int32_t slot) {
+        if (slot == 0) {
+            update();
+        } else {
+            for (auto& w : extraWindows_)
+                if (w->Slot() == slot) w->update();
+        }
+    };
+    setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
+    slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
+    for (auto& w : extraWindows_) {
+        const int slot = w->Slot();
+        w->SetFrameSource(
+            [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; });
+    }
+    // The first slide follows once the window is on screen.
+    QTimer::singleShot(0, this, [this] {
+        if (slideshow_ && !closed_) slideshow_->Start();
+    });
 }
 
 void TSSWindow::CreateExtraWindows() {
@@ -209,7 +266,9 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     if (d.Ignored) return;
     if (d.NewStartPoint) StartPoint = *d.NewStartPoint;
     if (d.ShowCursor) SetCursorVisible(true);
-    // The presentation toolbar, the next item and the wallpaper come with the slideshow.
+    // A click in presentation mode shows the next item. The presentation toolbar and the
+    // wallpaper key come later.
+    if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     FinishScreenSaver(d.Exit);
 }
@@ -226,9 +285,11 @@ void TSSWindow::SetCursorVisible(bool visible) {
 
 void TSSWindow::Suspend() {
     flags_.SaverSuspended = true;
+    if (slideshow_) slideshow_->SuspendTimer();
 }
 
 void TSSWindow::Resume() {
+    if (slideshow_) slideshow_->ResumeTimer();
     flags_.SaverSuspended = false;
 }
 
@@ -272,6 +333,7 @@ void TSSWindow::FormClose() {
     }
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
+    slideshow_.reset();
     if (flags_.SaverActive) {
         ReleaseResources();
         if (!flags_.PreviewMode && package_ && package_->Trailer.ExitBannerStoredSize > 0)
@@ -297,6 +359,7 @@ void TSSWindow::SaveSettings() {
 void TSSWindow::FormDestroy() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
     workers_.StopAndJoin();
+    slideshow_.reset();
     extraWindows_.clear();
     screenSaver_.reset();
 }
@@ -313,9 +376,13 @@ void TSSWindow::changeEvent(QEvent* event) {
 
 void TSSWindow::paintEvent(QPaintEvent*) {
     if (!flags_.SaverActive) return;
-    QPainter painter(this);
-    painter.fillRect(rect(), background_);
-    if (flags_.PreviewMode && !previewImage_.isNull()) painter.drawImage(rect(), previewImage_);
+    if (slideshow_) {
+        PaintFrame(*this, slideshow_->DisplayBuffer(0), background_);
+    } else {
+        QPainter painter(this);
+        painter.fillRect(rect(), background_);
+        if (flags_.PreviewMode && !previewImage_.isNull()) painter.drawImage(rect(), previewImage_);
+    }
     if (!painted_) {
         painted_ = true;
         platform_.Trace("FirstPaint");

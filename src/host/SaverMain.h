@@ -24,6 +24,7 @@
 #include "host/Workers.h"
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
+#include "slideshow/Slideshow.h"
 
 namespace lumivale {
 
@@ -73,6 +74,7 @@ class TSSWindow final : public QWidget {
     TScreenSaver* ScreenSaver() { return screenSaver_.get(); }
     TSaverFinisher& Finisher() { return finisher_; }
     TWorkerSet& Workers() { return workers_; }
+    TSlideshow* Slideshow() { return slideshow_.get(); }
 
     // One input seen by the hook (DeactivateScrSaver).
     void DeactivateScrSaver(const TInput& input);
@@ -96,6 +98,7 @@ class TSSWindow final : public QWidget {
     void ConfigBoxActive();
     void StartFullScreen();
     void CreateExtraWindows();
+    void StartSlideshow();
     void SaveSettings();
     void ReleaseResources();
 
@@ -116,6 +119,7 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TDeactivateFilter> hook_;
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
+    std::unique_ptr<TSlideshow> slideshow_;
     // Declared last: destroyed first, so that no worker outlives what it reads.
     TWorkerSet workers_;
 };
