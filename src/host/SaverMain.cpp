@@ -197,6 +197,9 @@ void TSSWindow::StartSlideshow() {
         }
     };
     setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
+    setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
+        platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
+    };
     slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
     for (auto& w : extraWindows_) {
         const int slot = w->Slot();

@@ -194,6 +194,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
             [this] { RestartTimer(); },
             Color32FromWinColor(setup_.Package->Trailer.BackgroundColor));
         cleanFrames_[slot] = std::move(slide);
+        if (setup_.SlideLoaded) setup_.SlideLoaded(index, slot);
         if (!started) {
             lock.unlock();
             RestartTimer();

@@ -34,6 +34,7 @@ struct TSlideshowSetup {
     TDesktopGrabber Grab;
     std::function<void(std::int32_t slot)> Repaint;  // the slot's window shows its buffer again
     std::function<void()> FinishScreenSaver;         // the saver is finishing
+    std::function<void(std::int32_t item, std::int32_t slot)> SlideLoaded;  // a trace point
 };
 
 class TSlideshow final : public QObject {

@@ -1,0 +1,94 @@
+// The running slideshow of the real saver: which item each slide change shows, and on which
+// monitor, read from the saver's trace log.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <fstream>
+#include <thread>
+
+#include "host/SaverProcess.h"
+#include "package/Manifest.h"
+#include "render/TestPictures.h"
+
+namespace lumivale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+PackageDescription SolidColours(int count) {
+    PackageDescription d = EmptyDescription("Slideshow Test");
+    d.Settings.Seconds = 1;
+    d.Settings.ExitESC = 1;
+    d.Strings.S[17].clear();  // no effects: every change is one frame
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int i = 0; i < count; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colours[i % 3]);
+        TImgData item = DefaultItemRecord();
+        item.Ext = ".png";
+        d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+    }
+    return d;
+}
+
+class SlideshowApp : public ::testing::Test {
+  protected:
+    std::map<std::string, std::string> Env(const std::string& platform = "offscreen") const {
+        return {{"QT_QPA_PLATFORM", platform},
+                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                {"XDG_RUNTIME_DIR", dir_.Path().string()},
+                {"DISPLAY", ""}};
+    }
+    // The "Slide item slot" lines of the log, in order.
+    static std::vector<std::string> Slides(const SaverProcess& saver) {
+        std::vector<std::string> slides;
+        for (const auto& line : saver.Log())
+            if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
+        return slides;
+    }
+    // Waits (bounded) until `count` slides were loaded.
+    static std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count) {
+        for (int i = 0; i < 150 && Slides(saver).size() < count; ++i)
+            std::this_thread::sleep_for(100ms);
+        return Slides(saver);
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(SlideshowApp, ItemsFollowInOrderRoundRobinOverTwoMonitors) {
+    std::ofstream(dir_ / "screens.json")
+        << R"({"screens": [{"name": "A", "x": 0, "y": 0, "width": 320, "height": 240,)"
+        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+        << R"({"name": "B", "x": 320, "y": 0, "width": 200, "height": 150,)"
+        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const auto exe = MakeSaver(dir_, "saver", SolidColours(3));
+    SaverProcess saver(dir_, exe, {"/s"},
+                       Env("offscreen:configfile=" + (dir_ / "screens.json").string()));
+    const auto slides = WaitForSlides(saver, 4);
+    ASSERT_GE(slides.size(), 4u) << saver.Stderr();
+    EXPECT_EQ(std::vector<std::string>(slides.begin(), slides.begin() + 4),
+              (std::vector<std::string>{"0 0", "1 1", "2 0", "0 1"}));
+}
+
+TEST_F(SlideshowApp, AFixedFirstItemIsShownOnlyFirst) {
+    PackageDescription d = SolidColours(3);
+    d.Settings.StartWithFirstItem = 1;
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    const auto slides = WaitForSlides(saver, 4);
+    ASSERT_GE(slides.size(), 4u) << saver.Stderr();
+    EXPECT_EQ(std::vector<std::string>(slides.begin(), slides.begin() + 4),
+              (std::vector<std::string>{"0 0", "1 0", "2 0", "1 0"}));
+}
+
+TEST_F(SlideshowApp, AnEmptyPackageShowsOnlyTheBackground) {
+    const auto exe = MakeSaver(dir_, "saver", SolidColours(0));
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(Slides(saver).empty());
+    EXPECT_TRUE(saver.Running());
+}
+
+}  // namespace
+}  // namespace lumivale::test
