@@ -200,11 +200,31 @@ void TSSWindow::StartSlideshow() {
     setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
+    const TRect mainRect = setup.SlotRects[0];
     slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
     for (auto& w : extraWindows_) {
         const int slot = w->Slot();
         w->SetFrameSource(
             [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; });
+    }
+    if (flags_.PresentationMode) {
+        presPanel_ = new TPresentationPanel(this);  // owned by this window
+        presPanel_->OnPlay = [this] {
+            slideshow_->Play();
+            presPanel_->SetPlaying(true);
+        };
+        presPanel_->OnPause = [this] {
+            slideshow_->Pause();
+            presPanel_->SetPlaying(false);
+        };
+        presPanel_->OnBack = [this] { slideshow_->Back(); };
+        presPanel_->OnNext = [this] { slideshow_->Next(); };
+        presPanel_->OnClose = [this] { close(); };
+        presPanel_->OnHidden = [this] {
+            SetCursorVisible(false);
+            platform_.Trace("ToolbarHidden");
+        };
+        presPanel_->Place(QSize(mainRect.Width(), mainRect.Height()));
     }
     // The first slide follows once the window is on screen.
     QTimer::singleShot(0, this, [this] {
@@ -265,12 +285,17 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     state.Suspended = flags_.SaverSuspended;
     state.StartPoint = StartPoint;
     state.HasF1Url = !package_->Strings.F1Url().empty();
-    const TExitDecision d = DecideExit(input, package_->Trailer, state);
+    TInput seen = input;
+    seen.OnToolbar = presPanel_ && presPanel_->ContainsGlobal(input.Position);
+    const TExitDecision d = DecideExit(seen, package_->Trailer, state);
     if (d.Ignored) return;
     if (d.NewStartPoint) StartPoint = *d.NewStartPoint;
     if (d.ShowCursor) SetCursorVisible(true);
-    // A click in presentation mode shows the next item. The presentation toolbar and the
-    // wallpaper key come later.
+    // Presentation mode: movement shows the toolbar, a click outside it shows the next item.
+    if (d.ShowToolbar && presPanel_) {
+        presPanel_->ShowForAWhile();
+        platform_.Trace("ToolbarShown");
+    }
     if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     FinishScreenSaver(d.Exit);

@@ -18,6 +18,7 @@
 #include "host/DeactivateFilter.h"
 #include "host/ExitRules.h"
 #include "host/ExtraWindow.h"
+#include "host/PresentationPanel.h"
 #include "host/SaverFinisher.h"
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
@@ -75,6 +76,7 @@ class TSSWindow final : public QWidget {
     TSaverFinisher& Finisher() { return finisher_; }
     TWorkerSet& Workers() { return workers_; }
     TSlideshow* Slideshow() { return slideshow_.get(); }
+    TPresentationPanel* PresPanel() { return presPanel_; }
 
     // One input seen by the hook (DeactivateScrSaver).
     void DeactivateScrSaver(const TInput& input);
@@ -120,6 +122,7 @@ class TSSWindow final : public QWidget {
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
     std::unique_ptr<TSlideshow> slideshow_;
+    TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     // Declared last: destroyed first, so that no worker outlives what it reads.
     TWorkerSet workers_;
 };

@@ -90,5 +90,27 @@ TEST_F(SlideshowApp, AnEmptyPackageShowsOnlyTheBackground) {
     EXPECT_TRUE(saver.Running());
 }
 
+TEST_F(SlideshowApp, PresentationToolbarComesAndGoesAndAClickAdvances) {
+    Xvfb x({"800x600x24"});
+    if (!HaveProgram("xdotool") || !x.Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    RunTool({"xdotool", "mousemove", "200", "200"}, x.Display());
+    PackageDescription d = SolidColours(3);
+    d.Settings.Seconds = 1000;  // only the user changes slides
+    d.Settings.AllowPresentationMode = 1;
+    const auto exe = MakeSaver(dir_, "Show.exe", d);
+    auto env = Env("xcb");
+    env["DISPLAY"] = x.Display();
+    SaverProcess saver(dir_, exe, {}, env);
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "300", "250"}, x.Display()), 0);
+    ASSERT_TRUE(saver.WaitForLog("Trace ToolbarShown", 5s));
+    ASSERT_EQ(RunTool({"xdotool", "click", "1"}, x.Display()), 0);  // far from the toolbar
+    EXPECT_TRUE(saver.WaitForLog("Trace Slide 1 0", 5s));
+    EXPECT_TRUE(saver.WaitForLog("Trace ToolbarHidden", 8s));  // five seconds after the move
+    ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
 }  // namespace
 }  // namespace lumivale::test
