@@ -7,6 +7,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -62,7 +63,9 @@ std::vector<double> FrameTimes(int effect, const TBitmap32& oldImage, const TBit
 
 }  // namespace
 
-int main() {
+// With arguments, only the families named ("DoFlips DoCubes").
+int main(int argc, char** argv) {
+    const std::vector<std::string> only(argv + 1, argv + argc);
     const TBitmap32 oldImage = Picture(1), newImage = Picture(2);
     std::vector<double> copies;
     TBitmap32 copy(1920, 1080);
@@ -78,6 +81,9 @@ int main() {
     std::map<EffectFamily, int> effects;
     for (const EffectInfo& e : kEffects) {
         if (!RunnerFor(e.Family)) continue;
+        if (!only.empty() &&
+            std::find(only.begin(), only.end(), FamilyName(e.Family)) == only.end())
+            continue;
         auto times = FrameTimes(e.Number, oldImage, newImage);
         auto& all = byFamily[e.Family];
         all.insert(all.end(), times.begin(), times.end());

@@ -14,8 +14,24 @@ TFamilyRunner RunnerFor(EffectFamily family) {
             return DoBoxOut;
         case EffectFamily::BoxIn:
             return DoBoxIn;
+        case EffectFamily::Zooms:
+            return DoZooms;
+        case EffectFamily::Fades:
+            return DoFades;
+        case EffectFamily::FadeUnfolds:
+            return DoFadeUnfolds;
+        case EffectFamily::Flips:
+            return DoFlips;
+        case EffectFamily::Cubes:
+            return DoCubes;
+        case EffectFamily::ZoomInOut:
+            return DoZoomInOut;
+        case EffectFamily::Puzzles:
+            return DoPuzzles;
+        case EffectFamily::RotateZooms:
+            return DoRotateZooms;
         default:
-            return nullptr;  // shaped wipes, zooms, fades, flips, cubes, puzzles, rotations
+            return nullptr;  // shaped wipes
     }
 }
 

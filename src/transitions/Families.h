@@ -13,6 +13,14 @@ void DoUnfolds(TTransThread& t, int m);
 void DoLineDrops(TTransThread& t, int m);
 void DoBoxOut(TTransThread& t, int m);
 void DoBoxIn(TTransThread& t, int m);
+void DoZooms(TTransThread& t, int m);
+void DoFades(TTransThread& t, int m);
+void DoFadeUnfolds(TTransThread& t, int m);
+void DoFlips(TTransThread& t, int m);
+void DoCubes(TTransThread& t, int m);
+void DoZoomInOut(TTransThread& t, int m);
+void DoPuzzles(TTransThread& t, int m);
+void DoRotateZooms(TTransThread& t, int m);
 
 // The runner of a family; nullptr for a family not drawn yet, whose effects then show the
 // incoming picture at once.

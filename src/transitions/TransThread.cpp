@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/Clock.h"
-#include "render/Transform.h"
 #include "transitions/EffectCatalogue.h"
 #include "transitions/Families.h"
+#include "transitions/QuadDraw.h"
 #include "transitions/TransitionEngine.h"
 
 namespace lumivale {
@@ -156,12 +156,11 @@ void TTransThread::EndWorkTarget(bool, bool, std::uint8_t) {}
 
 TRect TTransThread::DrawProjective(const TQuad& sourceQuad, const TBitmap32& source,
                                    const TQuad& destQuad) {
-    TProjectiveTransformation t;
-    t.SrcRect = {
+    const TFloatRect from{
         std::min(sourceQuad[0].X, sourceQuad[2].X), std::min(sourceQuad[0].Y, sourceQuad[2].Y),
         std::max(sourceQuad[0].X, sourceQuad[2].X), std::max(sourceQuad[0].Y, sourceQuad[2].Y)};
-    t.Corners = destQuad;
-    Transform(FrameImage, source, t);
+    // A mapping without area (a picture seen edge-on) draws nothing.
+    if (!DrawQuad(FrameImage, source, from, destQuad)) return {};
     return QuadBounds(destQuad).Intersect(FrameImage.BoundsRect());
 }
 

@@ -81,6 +81,28 @@ class TransitionRig {
         return r;
     }
 
+    // Runs the transition; `watch` sees each frame as it is shown (frame number from 1).
+    RunResult Watch(const TBitmap32& oldImage, const TBitmap32& newImage, int effect,
+                    std::int32_t duration,
+                    const std::function<void(int frame, const TBitmap32& shown)>& watch) {
+        RunResult r;
+        auto target = std::make_shared<TFrameTarget>([&](const TBitmap32& frame) {
+            ++r.frames;
+            watch(r.frames, frame);
+        });
+        std::promise<void> done;
+        r.started = clock.Now();
+        const bool started =
+            engine.StartTransition(target, newImage, effect, duration, {}, oldImage, [&] {
+                r.completed = true;
+                r.ended = clock.Now();
+                done.set_value();
+            });
+        if (started) done.get_future().wait();
+        target->Invalidate();
+        return r;
+    }
+
     SimulatedClock clock;
     std::atomic<bool> stop{false};
     TRandom random;

@@ -1,0 +1,109 @@
+// Effects 121 to 124: the picture turns over about its centre line in perspective; the
+// incoming picture is its back.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "transitions/Families.h"
+#include "transitions/FamilyLoop.h"
+#include "transitions/FamilySupport.h"
+#include "transitions/TurnLayouts.h"
+
+namespace lumivale {
+
+double Project(double s, double z, double v) {
+    // The eye is three lengths of the axis away from the picture.
+    const double d = z + 3 * s;
+    if (z == 0 || d == 0) return v;
+    return s / 2 + 3 * s * (v - s / 2) / d;
+}
+
+std::vector<TSlice> FlipSlices(std::int32_t W, std::int32_t H, int m, double p) {
+    const double w = W, h = H;
+    const double theta = std::numbers::pi * p;
+    const bool across = m == 1 || m == 2;  // turning about the vertical centre line
+    const double L = across ? w : h;
+    const double c = L * (1 - std::cos(theta)) / 2;
+    const double E = (across ? 3 : 4) * L * std::min(p, 1 - p);
+    const double F = E + L * std::sin(theta);
+    // Depths of the first (left or top) and second (right or bottom) edge.
+    const double z1 = m == 1 || m == 3 ? E : F;
+    const double z2 = m == 1 || m == 3 ? F : E;
+    auto at = [&](double x, double y, double z) {
+        return TFloatPoint{Project(w, z, x), Project(h, z, y)};
+    };
+    std::vector<TSlice> slices(20);
+    for (int k = 0; k < 20; ++k) {
+        TSlice& s = slices[std::size_t(k)];
+        const double a = 0.05 * k, b = 0.05 * (k + 1);
+        if (across) {
+            s.Source = {1, 1 + a * (h - 2), w - 1, 1 + b * (h - 2)};
+            s.Dest = {at(c, a * h, z1), at(w - c, a * h, z2), at(w - c, b * h, z2),
+                      at(c, b * h, z1)};
+        } else {
+            s.Source = {1 + a * (w - 2), 1, 1 + b * (w - 2), h - 1};
+            s.Dest = {at(a * w, c, z1), at(b * w, c, z1), at(b * w, h - c, z2),
+                      at(a * w, h - c, z2)};
+        }
+    }
+    return slices;
+}
+
+std::vector<TSlice> JoinSlices(const std::vector<TSlice>& slices, bool across) {
+    std::vector<TSlice> pieces;
+    bool joining = false;
+    for (const TSlice& s : slices) {
+        if (!s.Visible) {
+            joining = false;
+            continue;
+        }
+        if (!joining) {
+            pieces.push_back(s);
+            joining = true;
+            continue;
+        }
+        TSlice& piece = pieces.back();
+        piece.Source.Right = s.Source.Right;
+        piece.Source.Bottom = s.Source.Bottom;
+        if (across) {
+            piece.Dest[2] = s.Dest[2];
+            piece.Dest[3] = s.Dest[3];
+        } else {
+            piece.Dest[1] = s.Dest[1];
+            piece.Dest[2] = s.Dest[2];
+        }
+    }
+    return pieces;
+}
+
+void DoFlips(TTransThread& t, int m) {
+    const std::int32_t D = EffectDuration(t);
+    // The back of the picture: its mirror image, drawn through the mirrored slices.
+    t.WorkImage.Assign(t.NewImage);
+    if (m == 1 || m == 2)
+        t.WorkImage.FlipHorz();
+    else
+        t.WorkImage.FlipVert();
+    t.UseQuads = true;
+    const std::uint32_t start = NowMs();
+    for (;;) {
+        const double p = Progress(start, D);
+        if (p >= 1) break;
+        const bool ok = t.BeginFrame(true, clTransparent32);
+        t.FrameImage.Clear(clBlack32);
+        for (const TSlice& s : JoinSlices(FlipSlices(t.Width, t.Height, m, p), m <= 2)) {
+            t.SourceQuad = CornersOf(s.Source);
+            t.DestQuad = s.Dest;
+            if (p <= 0.5)
+                t.DrawOutgoing(ok, 255);
+            else
+                t.DrawWork(ok, false);
+        }
+        t.Present();
+        if (!t.KeepGoing()) break;
+        PaceFrame(t);
+    }
+    t.UseQuads = false;
+}
+
+}  // namespace lumivale

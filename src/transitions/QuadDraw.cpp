@@ -1,0 +1,311 @@
+#include "transitions/QuadDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "render/PixelRows.h"
+#include "render/Transform.h"
+
+namespace lumivale {
+namespace {
+
+// (x, y, 1) of the destination to (u w, v w, w) of the source, row-major.
+using Homography = std::array<double, 9>;
+
+// The mapping of the unit square's corners (0,0), (1,0), (1,1), (0,1) onto q.
+bool SquareToQuad(const TCorners& q, Homography& m) {
+    const double dx1 = q[1].X - q[2].X, dx2 = q[3].X - q[2].X;
+    const double dy1 = q[1].Y - q[2].Y, dy2 = q[3].Y - q[2].Y;
+    const double sx = q[0].X - q[1].X + q[2].X - q[3].X;
+    const double sy = q[0].Y - q[1].Y + q[2].Y - q[3].Y;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (std::abs(det) < 1e-12) return false;
+    const double g = (sx * dy2 - dx2 * sy) / det;
+    const double h = (dx1 * sy - sx * dy1) / det;
+    m = {q[1].X - q[0].X + g * q[1].X,
+         q[3].X - q[0].X + h * q[3].X,
+         q[0].X,
+         q[1].Y - q[0].Y + g * q[1].Y,
+         q[3].Y - q[0].Y + h * q[3].Y,
+         q[0].Y,
+         g,
+         h,
+         1};
+    return true;
+}
+
+bool Invert(const Homography& m, Homography& r) {
+    const double a = m[4] * m[8] - m[5] * m[7];
+    const double b = m[5] * m[6] - m[3] * m[8];
+    const double c = m[3] * m[7] - m[4] * m[6];
+    const double det = m[0] * a + m[1] * b + m[2] * c;
+    if (!(std::abs(det) > 1e-18)) return false;
+    r = {a / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
+         b / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+         c / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
+    return true;
+}
+
+std::int32_t ClampToInt(double v, std::int32_t lo, std::int32_t hi) {
+    if (!(v > lo)) return lo;  // also NaN
+    if (!(v < hi)) return hi;
+    return static_cast<std::int32_t>(v);
+}
+
+constexpr double kEdge = 1e-6;        // source pixels: pieces that share an edge overlap by this
+constexpr std::int32_t kStrip = 256;  // columns drawn together
+
+// One destination row seen from the source: pixel i of the row (counted from the first drawn
+// one) takes the source pixel under ((U + i dU) / (1 + i dW), (V + i dV) / (1 + i dW)), limited
+// to the area that may be read. dW is 0 for an affine mapping.
+struct RowMap {
+    double U, V, dU, dV, dW;
+};
+
+// Pixels first .. first + n - 1 of the row into out[0 .. n - 1].
+using GatherFn = void (*)(const std::uint32_t* bits, std::int32_t stride, const TRect& area,
+                          const RowMap& m, std::int32_t first, std::int32_t n, std::uint32_t* out);
+
+void GatherScalar(const std::uint32_t* __restrict bits, std::int32_t stride, const TRect& area,
+                  const RowMap& m, std::int32_t first, std::int32_t n,
+                  std::uint32_t* __restrict out) {
+    const std::int32_t x0 = area.Left, x1 = area.Right - 1, y0 = area.Top, y1 = area.Bottom - 1;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double k = first + i;
+        const double w = 1 + k * m.dW;
+        const std::int32_t iu = ClampToInt(std::floor((m.U + k * m.dU) / w), x0, x1);
+        const std::int32_t iv = ClampToInt(std::floor((m.V + k * m.dV) / w), y0, y1);
+        out[i] = bits[std::int64_t{iv} * stride + iu];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels at a time with the processor's gather, positions in single precision (well
+// under a thousandth of a pixel off for pictures of these sizes).
+__attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, std::int32_t stride,
+                                                    const TRect& area, const RowMap& m,
+                                                    std::int32_t first, std::int32_t n,
+                                                    std::uint32_t* out) {
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 u0 = _mm256_set1_ps(float(m.U)), v0 = _mm256_set1_ps(float(m.V));
+    const __m256 du = _mm256_set1_ps(float(m.dU)), dv = _mm256_set1_ps(float(m.dV));
+    const __m256 dw = _mm256_set1_ps(float(m.dW)), one = _mm256_set1_ps(1);
+    const __m256i x0 = _mm256_set1_epi32(area.Left), x1 = _mm256_set1_epi32(area.Right - 1);
+    const __m256i y0 = _mm256_set1_epi32(area.Top), y1 = _mm256_set1_epi32(area.Bottom - 1);
+    const __m256i rowStep = _mm256_set1_epi32(stride);
+    const auto* base = reinterpret_cast<const int*>(bits);
+    const bool affine = m.dW == 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 k = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lane);
+        __m256 u = _mm256_fmadd_ps(k, du, u0), v = _mm256_fmadd_ps(k, dv, v0);
+        if (!affine) {
+            const __m256 inv = _mm256_div_ps(one, _mm256_fmadd_ps(k, dw, one));
+            u = _mm256_mul_ps(u, inv);
+            v = _mm256_mul_ps(v, inv);
+        }
+        const __m256i iu = _mm256_cvtps_epi32(_mm256_floor_ps(u));
+        const __m256i iv = _mm256_cvtps_epi32(_mm256_floor_ps(v));
+        const __m256i cu = _mm256_max_epi32(_mm256_min_epi32(iu, x1), x0);
+        const __m256i cv = _mm256_max_epi32(_mm256_min_epi32(iv, y1), y0);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cv, rowStep), cu);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(base, at, 4));
+    }
+    if (i < n) GatherScalar(bits, stride, area, m, first + i, n - i, out + i);
+}
+#endif
+
+// A row whose source positions lie on one source row: a stretch of that row, positions in
+// 32.32 fixed point.
+void StretchRow(const std::uint32_t* __restrict row, std::int32_t lo, std::int32_t hi, double u,
+                double du, std::int32_t n, std::uint32_t* __restrict out) {
+    constexpr double kOne = 4294967296.0;
+    std::int64_t fu = std::llround(u * kOne);
+    const std::int64_t step = std::llround(du * kOne);
+    for (std::int32_t i = 0; i < n; ++i, fu += step)
+        out[i] = row[std::clamp(std::int32_t(fu >> 32), lo, hi)];
+}
+
+// n pixels of one source row, the column of each from the table.
+void CopyRun(const std::uint32_t* __restrict row, const std::int32_t* __restrict columns,
+             std::int32_t n, std::uint32_t* __restrict out) {
+    for (std::int32_t i = 0; i < n; ++i) out[i] = row[columns[i]];
+}
+
+GatherFn PickGather() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (pixelrows::HasAvx2()) return &GatherAvx2;
+#endif
+    return &GatherScalar;
+}
+
+}  // namespace
+
+bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from,
+                     const TCorners& to) {
+    if (dest.Empty() || src.Empty()) return false;
+    double area2 = 0, minX = to[0].X, maxX = minX, minY = to[0].Y, maxY = minY;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TFloatPoint& p = to[i];
+        const TFloatPoint& q = to[(i + 1) % 4];
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+        area2 += p.X * q.Y - q.X * p.Y;
+        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+    }
+    const TFloatRect r{std::min(from.Left, from.Right), std::min(from.Top, from.Bottom),
+                       std::max(from.Left, from.Right), std::max(from.Top, from.Bottom)};
+    if (!(std::abs(area2) > 1e-6) || r.IsEmpty()) return false;
+    Homography toQuad{}, fromQuad{};
+    if (!SquareToQuad(to, toQuad) || !Invert(toQuad, fromQuad)) return false;
+    // Destination -> unit square -> source rectangle.
+    const Homography scale{r.Width(), 0, r.Left, 0, r.Height(), r.Top, 0, 0, 1};
+    Homography h{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) h[i * 3 + j] += scale[i * 3 + k] * fromQuad[k * 3 + j];
+    // Inside the quadrilateral w is positive.
+    const double cx = (to[0].X + to[1].X + to[2].X + to[3].X) / 4;
+    const double cy = (to[0].Y + to[1].Y + to[2].Y + to[3].Y) / 4;
+    if (h[6] * cx + h[7] * cy + h[8] < 0)
+        for (double& v : h) v = -v;
+
+    // The source pixels that may be read.
+    const std::int32_t sx0 = ClampToInt(std::floor(r.Left), 0, src.Width() - 1);
+    const std::int32_t sy0 = ClampToInt(std::floor(r.Top), 0, src.Height() - 1);
+    const std::int32_t sx1 = ClampToInt(std::ceil(r.Right), sx0 + 1, src.Width());
+    const std::int32_t sy1 = ClampToInt(std::ceil(r.Bottom), sy0 + 1, src.Height());
+    // A pixel is drawn when its centre maps into the source rectangle, as clipped to the bitmap.
+    const double u0 = std::max(r.Left, 0.0) - kEdge, u1 = std::min(r.Right, double(sx1)) + kEdge;
+    const double v0 = std::max(r.Top, 0.0) - kEdge, v1 = std::min(r.Bottom, double(sy1)) + kEdge;
+    if (!(u1 > u0 + 2 * kEdge) || !(v1 > v0 + 2 * kEdge)) return false;
+
+    const std::int32_t bx0 = ClampToInt(std::floor(minX), 0, dest.Width());
+    const std::int32_t bx1 = ClampToInt(std::ceil(maxX), 0, dest.Width());
+    const std::int32_t by0 = ClampToInt(std::floor(minY), 0, dest.Height());
+    const std::int32_t by1 = ClampToInt(std::ceil(maxY), 0, dest.Height());
+    const bool blend = src.DrawMode() == TDrawMode::Blend;
+    const std::uint8_t master = src.MasterAlpha();
+    if (bx0 >= bx1 || (blend && master == 0)) return true;
+    const bool affine = std::abs(h[6]) + std::abs(h[7]) <= 1e-14 * std::abs(h[8]);
+    // When the source column depends on the destination column only (a picture turning about
+    // a vertical line) it is looked up in a table, and each row is cut into the runs that read
+    // one source row.
+    const double rows = by1 - by0;
+    const bool columnsStraight = std::abs(h[1]) * rows <= 1e-9 * std::abs(h[0]) &&
+                                 std::abs(h[7]) * rows <= 1e-12 * std::abs(h[8]);
+    std::vector<std::int32_t> columns;
+    if (columnsStraight) {
+        columns.resize(std::size_t(bx1 - bx0));
+        for (std::int32_t x = bx0; x < bx1; ++x)
+            columns[std::size_t(x - bx0)] = ClampToInt(
+                std::floor((h[0] * (x + 0.5) + h[2]) / (h[6] * (x + 0.5) + h[8])), sx0, sx1 - 1);
+    }
+    std::vector<std::uint32_t> scratch(blend ? std::size_t(bx1 - bx0) : 0);
+    const std::uint32_t* bits = src.Bits();
+    const std::int32_t stride = src.Width();
+    const TRect area{sx0, sy0, sx1, sy1};
+    static const GatherFn gather = PickGather();
+
+    // Where each row is drawn, and how its pixels map.
+    struct Row {
+        std::int32_t First = 0, End = 0;  // the drawn pixels
+        RowMap Map{};
+        enum { Stretch, Runs, Gather } Kind = Gather;
+    };
+    std::vector<Row> spans(std::size_t(by1 - by0));
+    for (std::int32_t y = by0; y < by1; ++y) {
+        Row& row = spans[std::size_t(y - by0)];
+        const double yc = y + 0.5;
+        const double U = h[1] * yc + h[2], V = h[4] * yc + h[5], W = h[7] * yc + h[8];
+        // Each condition on the row is linear in the pixel centre xc: a + b xc >= 0.
+        const double conditions[5][2] = {{W, h[6]},
+                                         {U - u0 * W, h[0] - u0 * h[6]},
+                                         {u1 * W - U, u1 * h[6] - h[0]},
+                                         {V - v0 * W, h[3] - v0 * h[6]},
+                                         {v1 * W - V, v1 * h[6] - h[3]}};
+        double lo = bx0 + 0.5, hi = bx1 - 0.5;
+        for (const auto& [a, b] : conditions) {
+            if (b > 0)
+                lo = std::max(lo, -a / b);
+            else if (b < 0)
+                hi = std::min(hi, -a / b);
+            else if (a < 0)
+                lo = hi + 1;
+        }
+        if (!(lo <= hi)) continue;
+        row.First = ClampToInt(std::ceil(lo - 0.5), bx0, bx1);
+        row.End = ClampToInt(std::floor(hi - 0.5) + 1, bx0, bx1);
+        if (row.First >= row.End) continue;
+        // The mapping along the row, from its first drawn pixel on.
+        const double xc = row.First + 0.5, w0 = W + h[6] * xc;
+        row.Map = {(U + h[0] * xc) / w0, (V + h[3] * xc) / w0, h[0] / w0, h[3] / w0,
+                   affine ? 0.0 : h[6] / w0};
+        const std::int32_t n = row.End - row.First;
+        if (std::abs(row.Map.dW) * n <= 1e-12 && std::abs(row.Map.dV) * n <= 1e-7)
+            row.Kind = Row::Stretch;  // every pixel on one source row
+        else if (columnsStraight)
+            row.Kind = Row::Runs;  // runs on one source row each, the row changing steadily
+    }
+
+    // The picture is drawn in strips of columns, so that the source rows a strip reads stay in
+    // the cache from one destination row to the next however slanted the mapping.
+    const auto sourceRow = [&](std::int32_t v) { return bits + std::int64_t{v} * stride; };
+    for (std::int32_t left = bx0; left < bx1; left += kStrip) {
+        const std::int32_t right = std::min(bx1, left + kStrip);
+        for (std::int32_t y = by0; y < by1; ++y) {
+            const Row& row = spans[std::size_t(y - by0)];
+            const std::int32_t xs = std::max(row.First, left), xe = std::min(row.End, right);
+            if (xs >= xe) continue;
+            const std::int32_t n = xe - xs, first = xs - row.First;
+            const RowMap& map = row.Map;
+            std::uint32_t* out = blend ? scratch.data() : dest.Scanline(y) + xs;
+            if (row.Kind == Row::Stretch) {
+                StretchRow(sourceRow(ClampToInt(std::floor(map.V), sy0, sy1 - 1)), sx0, sx1 - 1,
+                           map.U + first * map.dU, map.dU, n, out);
+            } else if (row.Kind == Row::Runs) {
+                const double yc = y + 0.5;
+                const auto v = [&](double c) {
+                    return (h[3] * c + h[4] * yc + h[5]) / (h[6] * c + h[8]);
+                };
+                const std::int32_t k0 = ClampToInt(std::floor(v(xs + 0.5)), sy0, sy1 - 1);
+                const std::int32_t k1 = ClampToInt(std::floor(v(xe - 0.5)), sy0, sy1 - 1);
+                const std::int32_t step = k1 >= k0 ? 1 : -1;
+                std::int32_t x = xs;
+                for (std::int32_t k = k0; x < xe; k += step) {
+                    std::int32_t end = xe;
+                    if (k != k1) {
+                        // The first pixel centre past the source row's edge.
+                        const double edge = step > 0 ? k + 1 : k;
+                        const double c = (edge * h[8] - h[4] * yc - h[5]) / (h[3] - edge * h[6]);
+                        end = ClampToInt(std::ceil(c - 0.5), x, xe);
+                    }
+                    CopyRun(sourceRow(k), columns.data() + (x - bx0), end - x, out + (x - xs));
+                    x = end;
+                }
+            } else {
+                gather(bits, stride, area, map, first, n, out);
+            }
+            if (blend)
+                pixelrows::Blend(dest.Scanline(y) + xs, scratch.data(), std::size_t(n), master);
+        }
+    }
+    return true;
+}
+
+bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to) {
+    if (src.Resampler() == TResampler::Nearest) return DrawQuadNearest(dest, src, from, to);
+    TProjectiveTransformation t;
+    t.SrcRect = {std::min(from.Left, from.Right), std::min(from.Top, from.Bottom),
+                 std::max(from.Left, from.Right), std::max(from.Top, from.Bottom)};
+    t.Corners = to;
+    Transform(dest, src, t);
+    return true;
+}
+
+}  // namespace lumivale

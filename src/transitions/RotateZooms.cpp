@@ -1,0 +1,49 @@
+// Effects 135 to 138: a picture spins while it grows out of the centre or shrinks into it.
+#include <cmath>
+#include <numbers>
+
+#include "transitions/Families.h"
+#include "transitions/FamilyLoop.h"
+#include "transitions/FamilySupport.h"
+#include "transitions/TurnLayouts.h"
+
+namespace lumivale {
+
+TCorners RotateZoomCorners(std::int32_t W, std::int32_t H, int m, double p) {
+    // Clockwise on screen for m = 1 and 3; growing for m = 1 and 2.
+    const double phi = (m == 1 || m == 3 ? 2 : -2) * std::numbers::pi * p;
+    const double k = m <= 2 ? p : 1 - p;
+    const double cx = W / 2.0, cy = H / 2.0, c = std::cos(phi), s = std::sin(phi);
+    auto place = [&](double x, double y) {
+        const double dx = x - cx, dy = y - cy;
+        return TFloatPoint{cx + k * (c * dx - s * dy), cy + k * (s * dx + c * dy)};
+    };
+    return {place(1, 1), place(W - 1, 1), place(W - 1, H - 1), place(1, H - 1)};
+}
+
+void DoRotateZooms(TTransThread& t, int m) {
+    const std::int32_t D = EffectDuration(t);
+    const TRect whole = TRect::FromSize(t.Width, t.Height);
+    const TFloatRect inset{1, 1, t.Width - 1.0, t.Height - 1.0};
+    const std::uint32_t start = NowMs();
+    for (;;) {
+        const double p = Progress(start, D);
+        if (p >= 1) break;
+        const bool ok = t.BeginFrame(true, clTransparent32);
+        // The picture left behind (outgoing) or revealed (incoming), then the spinning one.
+        t.SourceRect = t.DestRect = whole;
+        if (m <= 2)
+            t.DrawOutgoing(ok, 255);
+        else
+            t.DrawIncoming(ok, 255);
+        // Scaled to nothing the mapping has no area, and only the background shows.
+        if (ok)
+            DrawQuad(t.FrameImage, m <= 2 ? t.NewImage : t.OldImage, inset,
+                     RotateZoomCorners(t.Width, t.Height, m, p));
+        t.Present();
+        if (!t.KeepGoing()) break;
+        PaceFrame(t);
+    }
+}
+
+}  // namespace lumivale

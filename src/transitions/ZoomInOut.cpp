@@ -1,0 +1,62 @@
+// Effects 129 and 130: zooming through the centre of the pictures.
+#include "transitions/Families.h"
+#include "transitions/FamilyLoop.h"
+#include "transitions/FamilySupport.h"
+#include "transitions/TurnLayouts.h"
+
+namespace lumivale {
+
+ZoomInOutFrame ZoomInOutAt(std::int32_t W, std::int32_t H, int m, double p) {
+    const TRect whole = TRect::FromSize(W, H);
+    ZoomInOutFrame f;
+    if (m == 1) {
+        // The outgoing picture is magnified into its centre until nothing is left at half time;
+        // then the incoming picture starts magnified and widens to its whole.
+        const double k = p < 0.5 ? p : 1 - p;
+        const std::int32_t r = RoundEven(k * W), s = RoundEven(k * H);
+        (p < 0.5 ? f.OutSource : f.InSource) = {r, s, W - r, H - s};
+        (p < 0.5 ? f.OutDest : f.InDest) = whole;
+        return f;
+    }
+    // The outgoing picture is magnified slowly while the incoming one grows from a small centred
+    // copy, at full size from 0.95 on and fading in during the first fifth.
+    const std::int32_t r = RoundEven(p * W * 0.5), s = RoundEven(p * H * 0.5);
+    f.OutSource = {r, s, W - r, H - s};
+    f.OutDest = whole;
+    f.InSource = whole;
+    if (p < 0.95) {
+        const double g = 0.025 / (1 - p);
+        f.InDest = {RoundEven(W / 2.0 - W * g), RoundEven(H / 2.0 - H * g),
+                    RoundEven(W / 2.0 + W * g), RoundEven(H / 2.0 + H * g)};
+    } else {
+        f.InDest = whole;
+    }
+    f.InAlpha = p < 0.2 ? std::uint8_t(RoundEven(5 * p * 255) & 0xFF) : 255;
+    return f;
+}
+
+void DoZoomInOut(TTransThread& t, int m) {
+    const std::int32_t D = EffectDuration(t);
+    const std::uint32_t start = NowMs();
+    for (;;) {
+        const double p = Progress(start, D);
+        if (p >= 1) break;
+        const bool ok = t.BeginFrame(true, clTransparent32);
+        const ZoomInOutFrame f = ZoomInOutAt(t.Width, t.Height, m, p);
+        if (!f.OutSource.IsEmpty() && !f.OutDest.IsEmpty()) {
+            t.SourceRect = f.OutSource;
+            t.DestRect = f.OutDest;
+            t.DrawOutgoing(ok, 255);
+        }
+        if (!f.InSource.IsEmpty() && !f.InDest.IsEmpty()) {
+            t.SourceRect = f.InSource;
+            t.DestRect = f.InDest;
+            t.DrawIncoming(ok, f.InAlpha);
+        }
+        t.Present();
+        if (!t.KeepGoing()) break;
+        PaceFrame(t);
+    }
+}
+
+}  // namespace lumivale
