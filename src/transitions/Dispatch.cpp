@@ -14,6 +14,14 @@ TFamilyRunner RunnerFor(EffectFamily family) {
             return DoBoxOut;
         case EffectFamily::BoxIn:
             return DoBoxIn;
+        case EffectFamily::Ellipses:
+            return DoEllipses;
+        case EffectFamily::Shapes:
+            return DoShapes;
+        case EffectFamily::RandomShapes:
+            return DoRandomShapes;
+        case EffectFamily::Sweeps:
+            return DoSweeps;
         case EffectFamily::Zooms:
             return DoZooms;
         case EffectFamily::Fades:
@@ -31,7 +39,7 @@ TFamilyRunner RunnerFor(EffectFamily family) {
         case EffectFamily::RotateZooms:
             return DoRotateZooms;
         default:
-            return nullptr;  // shaped wipes
+            return nullptr;
     }
 }
 

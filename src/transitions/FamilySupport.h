@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/Clock.h"
+#include "transitions/ShapeMask.h"
 #include "transitions/TransThread.h"
 
 namespace lumivale {
@@ -23,6 +24,24 @@ inline void MatchOutgoingSize(TTransThread& t) {
     sized.SetDrawMode(t.OldImage.DrawMode());
     sized.SetResampler(t.OldImage.Resampler());
     t.OldImage = std::move(sized);
+}
+
+// The masked wipes keep what they uncovered in the work picture, which starts as the outgoing
+// picture.
+inline void StartMaskedWipe(TTransThread& t) {
+    t.OldImage.DrawTo(t.WorkImage, 0, 0);
+}
+
+// One frame of a masked wipe: the incoming picture is copied through the mask into the work
+// picture, and the work picture is shown whole.
+inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
+    const bool okW = t.BeginWorkTarget();
+    CopyThrough(t.WorkImage, t.NewImage, mask);
+    t.EndWorkTarget(okW, true, 255);
+    const bool ok = t.BeginFrame(false, clTransparent32);
+    t.SourceRect = t.DestRect = TRect::FromSize(t.Width, t.Height);
+    t.DrawWork(ok, true);
+    t.Present();
 }
 
 }  // namespace lumivale

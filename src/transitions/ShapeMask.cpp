@@ -21,8 +21,14 @@ double XAt(TFloatPoint p, TFloatPoint q, double y) {
 }  // namespace
 
 void TShapeMask::Reset(std::int32_t width, std::int32_t height) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) {
+        Clear();
+        return;
+    }
+    width_ = width;
+    height_ = height;
     rows_.assign(std::size_t(height_), {});
 }
 

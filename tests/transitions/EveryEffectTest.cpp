@@ -21,10 +21,10 @@ TEST(EveryEffect, EndsOnTimeOnTheWholeIncomingPictureAndWipesNeverGoBack) {
         TBitmap32 expected = newImage;
         expected.ResetAlpha(255);
         for (int effect = 71; effect <= kEffectCount; ++effect) {
-            if (!RunnerFor(FindEffect(effect)->Family)) continue;
+            ASSERT_NE(RunnerFor(FindEffect(effect)->Family), nullptr) << effect;
             SCOPED_TRACE(testing::Message() << w << "x" << h << " effect " << effect);
             // In the shaped wipes a pixel that shows the incoming picture keeps showing it.
-            const bool wipe = FindEffect(effect)->Number <= 102;
+            const bool wipe = effect <= 102;
             std::vector<std::uint8_t> uncovered(wipe ? std::size_t(w) * h : 0);
             int grewBack = 0;
             TBitmap32 last;
