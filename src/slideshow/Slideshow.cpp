@@ -75,8 +75,9 @@ TSlideshow::~TSlideshow() {
     timer_.stop();
     for (auto& target : targets_)
         if (target) target->Invalidate();
-    engine_.reset();     // ends a running transition, joins its thread
+    // The preloader asks the engine whether a transition runs: it goes first.
     preloader_.reset();  // stops the job, joins the thread
+    engine_.reset();     // ends a running transition, joins its thread
 }
 
 std::int32_t TSlideshow::ItemCount() const {
@@ -189,11 +190,13 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
             ChooseEffectFor(item, effectSelection_, setup_.Package->Trailer.EffectSpeed);
         const int effect = RandomEffect(choice.Selection, *setup_.Random);
         const std::int32_t slot = slideSlot_;
+        // The clean frame being replaced goes to the transition; the new slide becomes it.
+        TBitmap32 outgoing = std::move(cleanFrames_[slot]);
+        cleanFrames_[slot] = slide;
         const bool started = engine_->StartTransition(
-            targets_[slot], slide, effect, DurationBySpeed(choice.Speed), {}, cleanFrames_[slot],
-            [this] { RestartTimer(); },
+            targets_[slot], std::move(slide), effect, DurationBySpeed(choice.Speed), {},
+            std::move(outgoing), [this] { RestartTimer(); },
             Color32FromWinColor(setup_.Package->Trailer.BackgroundColor));
-        cleanFrames_[slot] = std::move(slide);
         if (setup_.SlideLoaded) setup_.SlideLoaded(index, slot);
         if (!started) {
             lock.unlock();

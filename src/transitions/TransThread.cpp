@@ -36,19 +36,17 @@ TRect QuadBounds(const TQuad& q) {
 
 }  // namespace
 
-TTransThread::TTransThread(TTransitionEngine& engine, int effect, const TBitmap32& oldImage,
-                           TFrameHook frameHook, const TBitmap32& newImage,
+TTransThread::TTransThread(TTransitionEngine& engine, int effect, TBitmap32 oldImage,
+                           TFrameHook frameHook, TBitmap32 newImage,
                            std::shared_ptr<TFrameTarget> target)
     : EffectIndex(effect),
-      NewImage(newImage),
-      OldImage(oldImage),
+      NewImage(std::move(newImage)),
+      OldImage(std::move(oldImage)),
       FrameHook(std::move(frameHook)),
-      Width(newImage.Width()),
-      Height(newImage.Height()),
+      Width(NewImage.Width()),
+      Height(NewImage.Height()),
       engine_(engine),
       target_(std::move(target)) {
-    WorkImage.SetSize(Width, Height);
-    FrameImage.SetSize(Width, Height);
     StartTime = NowMs();
 }
 
@@ -61,6 +59,9 @@ bool TTransThread::KeepGoing() const {
 }
 
 void TTransThread::Execute() {
+    // The scratch pictures are made here, on the transition thread, not by the caller.
+    WorkImage.SetSize(Width, Height);
+    FrameImage.SetSize(Width, Height);
     OldImage.DrawTo(FrameImage, 0, 0);
     Persistent = OldImage;
     NewImage.ResetAlpha(255);

@@ -20,9 +20,8 @@ using TQuad = std::array<TFloatPoint, 4>;  // top-left, top-right, bottom-right,
 
 class TTransThread {
   public:
-    TTransThread(TTransitionEngine& engine, int effect, const TBitmap32& oldImage,
-                 TFrameHook frameHook, const TBitmap32& newImage,
-                 std::shared_ptr<TFrameTarget> target);
+    TTransThread(TTransitionEngine& engine, int effect, TBitmap32 oldImage, TFrameHook frameHook,
+                 TBitmap32 newImage, std::shared_ptr<TFrameTarget> target);
 
     // The whole transition: the family's frames, then the final frame.
     void Execute();

@@ -31,10 +31,9 @@ void TTransitionEngine::ReapFinished() {
     });
 }
 
-bool TTransitionEngine::StartTransition(std::shared_ptr<TFrameTarget> target,
-                                        const TBitmap32& newImage, int effect,
-                                        std::int32_t duration, TFrameHook frameHook,
-                                        const TBitmap32& oldImage, TCompletion onDone,
+bool TTransitionEngine::StartTransition(std::shared_ptr<TFrameTarget> target, TBitmap32 newImage,
+                                        int effect, std::int32_t duration, TFrameHook frameHook,
+                                        TBitmap32 oldImage, TCompletion onDone,
                                         TColor32 background) {
     random_.Seed(NowMs());
     stopRequested_ = false;
@@ -43,17 +42,14 @@ bool TTransitionEngine::StartTransition(std::shared_ptr<TFrameTarget> target,
     transitionDuration_ = duration;
     try {
         ReapFinished();
-        std::unique_ptr<TTransThread> thread;
         if (oldImage.Empty()) {
             // Nothing was shown yet: the change starts from the background.
-            TBitmap32 blank(newImage.Width(), newImage.Height());
-            blank.Clear(background);
-            thread = std::make_unique<TTransThread>(*this, effect, blank, std::move(frameHook),
-                                                    newImage, std::move(target));
-        } else {
-            thread = std::make_unique<TTransThread>(*this, effect, oldImage, std::move(frameHook),
-                                                    newImage, std::move(target));
+            oldImage.SetSize(newImage.Width(), newImage.Height());
+            oldImage.Clear(background);
         }
+        auto thread =
+            std::make_unique<TTransThread>(*this, effect, std::move(oldImage), std::move(frameHook),
+                                           std::move(newImage), std::move(target));
         SetCompletion(std::move(onDone));
         auto finished = std::make_shared<std::atomic<bool>>(false);
         workers_.push_back({std::thread([this, t = std::move(thread), finished]() mutable {

@@ -39,10 +39,11 @@ class TTransitionEngine {
     // shown yet) is replaced by a picture of newImage's size in `background`. `onDone` runs on
     // the GUI thread after the last frame. False when nothing could be started (the caller then
     // continues as if the transition had ended).
-    bool StartTransition(std::shared_ptr<TFrameTarget> target, const TBitmap32& newImage,
-                         int effect, std::int32_t duration, TFrameHook frameHook,
-                         const TBitmap32& oldImage, TCompletion onDone = {},
-                         TColor32 background = clBlack32);
+    // The pictures are taken by value: a caller that no longer needs them moves them in, so
+    // that starting costs the GUI thread no copies.
+    bool StartTransition(std::shared_ptr<TFrameTarget> target, TBitmap32 newImage, int effect,
+                         std::int32_t duration, TFrameHook frameHook, TBitmap32 oldImage,
+                         TCompletion onDone = {}, TColor32 background = clBlack32);
 
     bool TransitionRunning() const { return transitionRunning_; }
     std::int32_t TransitionDuration() const { return transitionDuration_; }
