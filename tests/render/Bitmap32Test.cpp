@@ -207,6 +207,69 @@ TEST(Stretch, TranslucentEdgesKeepTheirColour) {
     EXPECT_TRUE(sawPartial);
 }
 
+// A reduction by whole factors is the rounded mean of each block of source pixels, whatever
+// path the blocks take: two wide straight from the rows (any power-of-two pixel count), other
+// sizes through column sums, translucent blocks premultiplied. 45 columns leave a tail after
+// the vector bodies.
+struct BlockCase {
+    std::int32_t Fx, Fy;
+};
+
+class BlockMeanTest : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockMeanTest, WholeFactorReductionGivesTheRoundedBlockMean) {
+    const auto [fx, fy] = GetParam();
+    constexpr std::int32_t w = 45;
+    constexpr std::int32_t h = 5;
+    const std::int32_t n = fx * fy;
+    std::mt19937 rng(static_cast<std::uint32_t>(fx * 16 + fy));
+    const auto blockMean = [&](const TBitmap32& src, std::int32_t x, std::int32_t y) {
+        std::uint32_t sums[4] = {0, 0, 0, 0};
+        for (std::int32_t v = 0; v < fy; ++v)
+            for (std::int32_t u = 0; u < fx; ++u)
+                for (int c = 0; c < 4; ++c)
+                    sums[c] += (src.Pixel(x * fx + u, y * fy + v).Argb >> (8 * c)) & 255;
+        std::uint32_t mean = 0;
+        for (int c = 0; c < 4; ++c) mean |= ((sums[c] + n / 2) / n) << (8 * c);
+        return TColor32(mean);
+    };
+    for (const bool translucent : {false, true}) {
+        // Opaque noise; or dark red (128) under alpha from 128 to 255, a quarter of the pixels
+        // transparent black: averaged premultiplied, the red keeps its shade.
+        TBitmap32 src(w * fx, h * fy);
+        for (std::int32_t y = 0; y < src.Height(); ++y)
+            for (std::int32_t x = 0; x < src.Width(); ++x) {
+                const std::uint32_t r = rng();
+                src.SetPixel(x, y,
+                             TColor32(!translucent   ? 0xFF000000u | (r & 0xFFFFFFu)
+                                      : (r & 3) == 0 ? 0u
+                                                     : (r & 0xFF000000u) | 0x80800000u));
+            }
+        src.SetResampler(TResampler::Linear);
+        TBitmap32 dst(w, h);
+        src.DrawTo(dst, dst.BoundsRect());
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                const TColor32 mean = blockMean(src, x, y);
+                const TColor32 got = dst.Pixel(x, y);
+                if (!translucent) {
+                    ASSERT_EQ(got, mean) << x << "," << y;
+                    continue;
+                }
+                // Colours come back out of the premultiplied mean: within its rounding.
+                ASSERT_EQ(got.A(), mean.A()) << x << "," << y;
+                if (mean.A() == 0) continue;
+                ASSERT_EQ(got.Argb & 0xFFFFu, 0u) << x << "," << y;
+                ASSERT_NEAR(got.R(), 128, 1 + 255 / mean.A()) << x << "," << y;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, BlockMeanTest,
+                         ::testing::Values(BlockCase{2, 2}, BlockCase{2, 1}, BlockCase{2, 4},
+                                           BlockCase{2, 3}, BlockCase{3, 3}, BlockCase{4, 1},
+                                           BlockCase{1, 5}));
+
 TEST(Transform, IntegerTranslationCopiesAndQuarterTurnMovesPixels) {
     TBitmap32 src = Ramp(10, 6);
     TAffineTransformation t;
