@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds in Release and prints the benchmark tables: the benchmark programs, then the pack tool's
 # build and extract throughput on BENCH_MB (default 500) MB of incompressible .jpg-like files,
-# against cat of the same bytes.
+# against cat of the same bytes, then FFmpeg's xfade transitions on one thread for comparison
+# with the transition table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-lumivale_install_deps time
+lumivale_install_deps time ffmpeg
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-bench -j"$(nproc)"
@@ -44,3 +45,23 @@ printf "  extract (raw)    %s\n" "$(rate "$(seconds bash -c 'extract_all "$work/
 printf "  extract (zlib)   %s\n" "$(rate "$(seconds bash -c 'extract_all "$work/zlib.saver"')")"
 printf "  cat              %s\n" "$(rate "$(seconds bash -c cat_all)")"
 printf "  inspect peak RSS %s KB\n" "$(/usr/bin/time -f %M "$pack" inspect "$work/zlib.saver" 2>&1 >/dev/null | tail -n 1)"
+
+# FFmpeg's xfade on one thread at 1920x1080 in planar 8-bit RGBA (four bytes a pixel, as ours):
+# CPU time (user and system) per frame of a transition that lasts the whole 100-frame run, less
+# the same run with the second picture discarded instead of faded in (the sources and the pixel
+# format conversion), beside the total.
+xfade_cpu() {
+    ffmpeg -hide_banner -nostdin -benchmark -threads 1 -filter_threads 1 -filter_complex_threads 1 \
+        -f lavfi -i "color=c=0x336699:s=1920x1080:r=25:d=4" \
+        -f lavfi -i "color=c=0xcc8844:s=1920x1080:r=25:d=4" \
+        -filter_complex "$1" -f null - 2>&1 |
+        sed -n 's/.*bench: utime=\([0-9.]*\)s stime=\([0-9.]*\)s.*/\1 \2/p' | awk '{ print $1 + $2 }'
+}
+echo
+echo "FFmpeg $(ffmpeg -version | sed -n '1s/ffmpeg version \([^ ]*\).*/\1/p') xfade, one thread, 1920x1080 gbrap, CPU ms per frame"
+base=$(xfade_cpu "[0]format=gbrap[a];[1]format=gbrap,nullsink;[a]null")
+for t in fade circleopen dissolve zoomin wipeleft slideleft; do
+    s=$(xfade_cpu "[0]format=gbrap[a];[1]format=gbrap[b];[a][b]xfade=transition=$t:duration=4:offset=0")
+    awk -v s="$s" -v b="$base" -v t="$t" \
+        'BEGIN { printf "  %-11s %7.2f net (%.2f with the sources)\n", t, (s - b) * 10, s * 10 }'
+done

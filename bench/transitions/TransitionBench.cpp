@@ -1,10 +1,12 @@
 // CPU time per frame of every effect family at 1920 x 1080, beside a memcpy of one frame measured
 // in the same run. The clock is simulated: pacing costs nothing, so frames follow each other as
-// fast as they are drawn, and the time between two shown frames is the cost of one.
+// fast as they are drawn, and the time between two shown frames is the cost of one. Times are
+// the process's CPU time, which other programs on a shared machine disturb less than the wall
+// clock.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <map>
 #include <string>
@@ -18,7 +20,12 @@
 namespace {
 
 using namespace lumivale;
-using Clock = std::chrono::steady_clock;
+// Milliseconds of CPU time used by the process.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -47,11 +54,10 @@ std::vector<double> FrameTimes(int effect, const TBitmap32& oldImage, const TBit
     TRandom random;
     TTransitionEngine engine(stop, random);
     std::vector<double> times;
-    Clock::time_point last{};
+    double last = -1;
     auto target = std::make_shared<TFrameTarget>([&](const TBitmap32&) {
-        const auto t = Clock::now();
-        if (last != Clock::time_point{})
-            times.push_back(std::chrono::duration<double, std::milli>(t - last).count());
+        const double t = CpuMs();
+        if (last >= 0) times.push_back(t - last);
         last = t;
     });
     std::promise<void> done;
@@ -70,13 +76,13 @@ int main(int argc, char** argv) {
     std::vector<double> copies;
     TBitmap32 copy(1920, 1080);
     for (int i = 0; i < 200; ++i) {
-        const auto t = Clock::now();
+        const double t = CpuMs();
         std::memcpy(copy.Bits(), newImage.Bits(), std::size_t(1920) * 1080 * 4);
-        copies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+        copies.push_back(CpuMs() - t);
     }
     const double memcpyMs = Median(copies);
     std::printf("memcpy of a 1920x1080 frame: %.3f ms\n\n", memcpyMs);
-    std::printf("%-16s %8s %10s %10s %8s\n", "family", "effects", "ms/frame", "x memcpy", "frames");
+    std::printf("%-16s %8s %10s %10s %8s\n", "family", "effects", "cpu ms", "x memcpy", "frames");
     std::map<EffectFamily, std::vector<double>> byFamily;
     std::map<EffectFamily, int> effects;
     for (const EffectInfo& e : kEffects) {

@@ -58,29 +58,26 @@ CubeFaces CubeSlices(std::int32_t W, std::int32_t H, int m, double p) {
 
 void DoCubes(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
-    t.UseQuads = true;
+    std::vector<TPiece> pieces;
+    TShapeMask drawn;
     const std::uint32_t start = NowMs();
     for (;;) {
         const double p = Progress(start, D);
         if (p >= 1) break;
-        const bool ok = t.BeginFrame(true, clTransparent32);
-        t.FrameImage.Clear(clBlack32);
+        // Each frame is composed whole: the faces seen from the front, the incoming one last, on
+        // black. Nothing of the previous frames shows, so the frame does not start from the
+        // persistent picture and nothing drawn is kept.
         const CubeFaces faces = CubeSlices(t.Width, t.Height, m, p);
-        for (const TSlice& s : JoinSlices(faces.Outgoing, m <= 2)) {
-            t.SourceQuad = CornersOf(s.Source);
-            t.DestQuad = s.Dest;
-            t.DrawOutgoing(ok, 255);
-        }
-        for (const TSlice& s : JoinSlices(faces.Incoming, m <= 2)) {
-            t.SourceQuad = CornersOf(s.Source);
-            t.DestQuad = s.Dest;
-            t.DrawIncoming(ok, 255);
-        }
+        pieces.clear();
+        for (const TSlice& s : JoinSlices(faces.Outgoing, m <= 2))
+            pieces.push_back({&t.OldImage, s.Source, s.Dest});
+        for (const TSlice& s : JoinSlices(faces.Incoming, m <= 2))
+            pieces.push_back({&t.NewImage, s.Source, s.Dest});
+        ComposePieces(t.FrameImage, pieces, nullptr, drawn);
         t.Present();
         if (!t.KeepGoing()) break;
         PaceFrame(t);
     }
-    t.UseQuads = false;
 }
 
 }  // namespace lumivale

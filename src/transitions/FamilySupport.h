@@ -33,14 +33,14 @@ inline void StartMaskedWipe(TTransThread& t) {
 }
 
 // One frame of a masked wipe: the incoming picture is copied through the mask into the work
-// picture, and the work picture is shown whole.
+// picture, and the work picture is shown whole (so the frame need not start from the
+// persistent picture).
 inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
     const bool okW = t.BeginWorkTarget();
     CopyThrough(t.WorkImage, t.NewImage, mask);
     t.EndWorkTarget(okW, true, 255);
-    const bool ok = t.BeginFrame(false, clTransparent32);
     t.SourceRect = t.DestRect = TRect::FromSize(t.Width, t.Height);
-    t.DrawWork(ok, true);
+    t.DrawWork(true, true);
     t.Present();
 }
 

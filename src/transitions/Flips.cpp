@@ -84,26 +84,22 @@ void DoFlips(TTransThread& t, int m) {
         t.WorkImage.FlipHorz();
     else
         t.WorkImage.FlipVert();
-    t.UseQuads = true;
+    std::vector<TPiece> pieces;
+    TShapeMask drawn;
     const std::uint32_t start = NowMs();
     for (;;) {
         const double p = Progress(start, D);
         if (p >= 1) break;
-        const bool ok = t.BeginFrame(true, clTransparent32);
-        t.FrameImage.Clear(clBlack32);
-        for (const TSlice& s : JoinSlices(FlipSlices(t.Width, t.Height, m, p), m <= 2)) {
-            t.SourceQuad = CornersOf(s.Source);
-            t.DestQuad = s.Dest;
-            if (p <= 0.5)
-                t.DrawOutgoing(ok, 255);
-            else
-                t.DrawWork(ok, false);
-        }
+        // Each frame is composed whole: the turning picture on black. Nothing of the previous
+        // frames shows, so the frame does not start from the persistent picture.
+        pieces.clear();
+        for (const TSlice& s : JoinSlices(FlipSlices(t.Width, t.Height, m, p), m <= 2))
+            pieces.push_back({p <= 0.5 ? &t.OldImage : &t.WorkImage, s.Source, s.Dest});
+        ComposePieces(t.FrameImage, pieces, nullptr, drawn);
         t.Present();
         if (!t.KeepGoing()) break;
         PaceFrame(t);
     }
-    t.UseQuads = false;
 }
 
 }  // namespace lumivale

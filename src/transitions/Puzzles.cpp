@@ -49,12 +49,11 @@ void DoPuzzles(TTransThread& t, int m) {
     for (;;) {
         const double p = Progress(start, D);
         if (p >= 1) break;
-        const bool ok = t.BeginFrame(black, clBlack32);
         // Every tile is composed straight into the frame, so each pixel is written once: the
         // outgoing tile, the incoming one, or the two at the tile's level (through opaque
-        // black for the fades to black). Nothing is kept between frames.
+        // black for the fades to black). The tiles cover the frame, so it does not start from
+        // the persistent picture, and nothing is kept between frames.
         for (const TPuzzleTile& tile : tiles) {
-            if (!ok) break;
             const double u = tile.TileSpan > 0 ? (p - tile.TileStart) / tile.TileSpan : 1;
             const TBitmap32* under = &t.OldImage;  // drawn first, opaque
             const TBitmap32* over = nullptr;       // then blended at `alpha`

@@ -122,8 +122,9 @@ __attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, s
 
 // A row whose source positions lie on one source row: a stretch of that row, positions in
 // 32.32 fixed point.
-void StretchRow(const std::uint32_t* __restrict row, std::int32_t lo, std::int32_t hi, double u,
-                double du, std::int32_t n, std::uint32_t* __restrict out) {
+void StretchRowScalar(const std::uint32_t* __restrict row, std::int32_t, std::int32_t lo,
+                      std::int32_t hi, double u, double du, std::int32_t n,
+                      std::uint32_t* __restrict out) {
     constexpr double kOne = 4294967296.0;
     std::int64_t fu = std::llround(u * kOne);
     const std::int64_t step = std::llround(du * kOne);
@@ -132,22 +133,85 @@ void StretchRow(const std::uint32_t* __restrict row, std::int32_t lo, std::int32
 }
 
 // n pixels of one source row, the column of each from the table.
-void CopyRun(const std::uint32_t* __restrict row, const std::int32_t* __restrict columns,
-             std::int32_t n, std::uint32_t* __restrict out) {
+void CopyRunScalar(const std::uint32_t* __restrict row, std::int32_t,
+                   const std::int32_t* __restrict columns, std::int32_t n,
+                   std::uint32_t* __restrict out) {
     for (std::int32_t i = 0; i < n; ++i) out[i] = row[columns[i]];
 }
 
-GatherFn PickGather() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (pixelrows::HasAvx2()) return &GatherAvx2;
+// Eight pixels of one source row of `width` at the columns in `at`, which rise or fall steadily:
+// they lie within sixteen neighbouring pixels unless the row shrinks to less than half, so two
+// loads and two permutes serve them. Wider spreads take the gather.
+__attribute__((target("avx2"))) inline __m256i PickFromRow(const std::uint32_t* row,
+                                                           std::int32_t width, __m256i at) {
+    const std::int32_t first = _mm256_extract_epi32(at, 0), last = _mm256_extract_epi32(at, 7);
+    const std::int32_t base = std::min(first, last), spread = std::max(first, last) - base;
+    if (spread < 16 && base + 16 <= width) {
+        const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(base));
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+        if (spread < 8) return _mm256_permutevar8x32_epi32(low, rel);
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
+        const __m256i fromHigh = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, rel),
+                                  _mm256_permutevar8x32_epi32(high, rel), fromHigh);
+    }
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4);
+}
+
+__attribute__((target("avx2,fma"))) void StretchRowAvx2(const std::uint32_t* row,
+                                                        std::int32_t width, std::int32_t lo,
+                                                        std::int32_t hi, double u, double du,
+                                                        std::int32_t n, std::uint32_t* out) {
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 step = _mm256_set1_ps(float(du));
+    const __m256i low = _mm256_set1_epi32(lo), high = _mm256_set1_epi32(hi);
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // Each run of eight starts afresh from u, so no error builds up along the row.
+        const __m256 pos = _mm256_fmadd_ps(lane, step, _mm256_set1_ps(float(u + i * du)));
+        const __m256i at =
+            _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(pos)), high), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PickFromRow(row, width, at));
+    }
+    if (i < n) StretchRowScalar(row, width, lo, hi, u + i * du, du, n - i, out + i);
+}
+
+__attribute__((target("avx2"))) void CopyRunAvx2(const std::uint32_t* row, std::int32_t width,
+                                                 const std::int32_t* columns, std::int32_t n,
+                                                 std::uint32_t* out) {
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PickFromRow(row, width, at));
+    }
+    if (i < n) CopyRunScalar(row, width, columns + i, n - i, out + i);
+}
 #endif
-    return &GatherScalar;
+
+using StretchRowFn = decltype(&StretchRowScalar);
+using CopyRunFn = decltype(&CopyRunScalar);
+
+struct Kernels {
+    GatherFn Gather = &GatherScalar;
+    StretchRowFn StretchRow = &StretchRowScalar;
+    CopyRunFn CopyRun = &CopyRunScalar;
+};
+
+Kernels PickKernels() {
+    Kernels k;
+#if defined(__x86_64__) || defined(__i386__)
+    if (pixelrows::HasAvx2()) k = {&GatherAvx2, &StretchRowAvx2, &CopyRunAvx2};
+#endif
+    return k;
 }
 
 }  // namespace
 
-bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from,
-                     const TCorners& to) {
+namespace {
+
+bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to,
+                 TDrawMode mode, std::uint8_t master, TShapeMask* drawn) {
     if (dest.Empty() || src.Empty()) return false;
     double area2 = 0, minX = to[0].X, maxX = minX, minY = to[0].Y, maxY = minY;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -189,8 +253,7 @@ bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& fr
     const std::int32_t bx1 = ClampToInt(std::ceil(maxX), 0, dest.Width());
     const std::int32_t by0 = ClampToInt(std::floor(minY), 0, dest.Height());
     const std::int32_t by1 = ClampToInt(std::ceil(maxY), 0, dest.Height());
-    const bool blend = src.DrawMode() == TDrawMode::Blend;
-    const std::uint8_t master = src.MasterAlpha();
+    const bool blend = mode == TDrawMode::Blend;
     if (bx0 >= bx1 || (blend && master == 0)) return true;
     const bool affine = std::abs(h[6]) + std::abs(h[7]) <= 1e-14 * std::abs(h[8]);
     // When the source column depends on the destination column only (a picture turning about
@@ -210,7 +273,7 @@ bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& fr
     const std::uint32_t* bits = src.Bits();
     const std::int32_t stride = src.Width();
     const TRect area{sx0, sy0, sx1, sy1};
-    static const GatherFn gather = PickGather();
+    static const Kernels kernels = PickKernels();
 
     // Where each row is drawn, and how its pixels map.
     struct Row {
@@ -266,8 +329,8 @@ bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& fr
             const RowMap& map = row.Map;
             std::uint32_t* out = blend ? scratch.data() : dest.Scanline(y) + xs;
             if (row.Kind == Row::Stretch) {
-                StretchRow(sourceRow(ClampToInt(std::floor(map.V), sy0, sy1 - 1)), sx0, sx1 - 1,
-                           map.U + first * map.dU, map.dU, n, out);
+                kernels.StretchRow(sourceRow(ClampToInt(std::floor(map.V), sy0, sy1 - 1)), stride,
+                                   sx0, sx1 - 1, map.U + first * map.dU, map.dU, n, out);
             } else if (row.Kind == Row::Runs) {
                 const double yc = y + 0.5;
                 const auto v = [&](double c) {
@@ -285,17 +348,30 @@ bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& fr
                         const double c = (edge * h[8] - h[4] * yc - h[5]) / (h[3] - edge * h[6]);
                         end = ClampToInt(std::ceil(c - 0.5), x, xe);
                     }
-                    CopyRun(sourceRow(k), columns.data() + (x - bx0), end - x, out + (x - xs));
+                    kernels.CopyRun(sourceRow(k), stride, columns.data() + (x - bx0), end - x,
+                                    out + (x - xs));
                     x = end;
                 }
             } else {
-                gather(bits, stride, area, map, first, n, out);
+                kernels.Gather(bits, stride, area, map, first, n, out);
             }
             if (blend)
                 pixelrows::Blend(dest.Scanline(y) + xs, scratch.data(), std::size_t(n), master);
         }
     }
+    if (drawn)
+        for (std::int32_t y = by0; y < by1; ++y) {
+            const Row& row = spans[std::size_t(y - by0)];
+            if (row.First < row.End) drawn->AddRect(row.First, y, row.End, y + 1);
+        }
     return true;
+}
+
+}  // namespace
+
+bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from,
+                     const TCorners& to, TShapeMask* drawn) {
+    return DrawNearest(dest, src, from, to, src.DrawMode(), src.MasterAlpha(), drawn);
 }
 
 bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to) {
@@ -306,6 +382,41 @@ bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, con
     t.Corners = to;
     Transform(dest, src, t);
     return true;
+}
+
+void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
+                   TShapeMask& scratch) {
+    const bool once = std::all_of(pieces.begin(), pieces.end(), [](const TPiece& p) {
+        return p.Alpha == 255 && p.Picture->Resampler() == TResampler::Nearest &&
+               (p.Picture->DrawMode() == TDrawMode::Opaque || p.Opaque);
+    });
+    if (once) {
+        scratch.Reset(frame.Width(), frame.Height());
+        for (const TPiece& p : pieces)
+            DrawNearest(frame, *p.Picture, p.Source, p.Dest, TDrawMode::Opaque, 255, &scratch);
+        if (background)
+            CopyOutside(frame, *background, scratch);
+        else
+            FillOutside(frame, scratch, clBlack32);
+        return;
+    }
+    if (background)
+        DrawBitmap(frame, frame.BoundsRect(), *background, TFloatRect(frame.BoundsRect()),
+                   TDrawMode::Opaque, 255, TResampler::Nearest);
+    else
+        frame.Clear(clBlack32);
+    for (const TPiece& p : pieces) {
+        // The picture's own way of drawing, at the piece's opacity.
+        auto& picture = const_cast<TBitmap32&>(*p.Picture);
+        const TDrawMode mode = picture.DrawMode();
+        const std::uint8_t master = picture.MasterAlpha();
+        if (p.Opaque) picture.SetDrawMode(TDrawMode::Opaque);
+        if (p.Alpha != 255) picture.SetDrawMode(TDrawMode::Blend);
+        picture.SetMasterAlpha(p.Alpha);
+        DrawQuad(frame, picture, p.Source, p.Dest);
+        picture.SetDrawMode(mode);
+        picture.SetMasterAlpha(master);
+    }
 }
 
 }  // namespace lumivale

@@ -240,4 +240,39 @@ void CopyThrough(TBitmap32& dest, const TBitmap32& src, const TShapeMask& mask) 
     }
 }
 
+namespace {
+
+// Calls gap(y, left, right) for every run of pixels of dest's rows that the mask leaves out.
+template <class Gap>
+void ForEachGap(const TBitmap32& dest, const TShapeMask& mask, Gap gap) {
+    for (std::int32_t y = 0; y < dest.Height(); ++y) {
+        std::int32_t x = 0;
+        if (y < mask.Height())
+            for (const TSpan& s : mask.Row(y)) {
+                const std::int32_t l = std::min(s.Left, dest.Width());
+                if (l > x) gap(y, x, l);
+                x = std::max(x, std::min(s.Right, dest.Width()));
+            }
+        if (x < dest.Width()) gap(y, x, dest.Width());
+    }
+}
+
+}  // namespace
+
+void CopyOutside(TBitmap32& dest, const TBitmap32& src, const TShapeMask& mask) {
+    const std::int32_t h = std::min(dest.Height(), src.Height());
+    ForEachGap(dest, mask, [&](std::int32_t y, std::int32_t l, std::int32_t r) {
+        r = std::min(r, src.Width());
+        if (y < h && r > l)
+            std::memcpy(dest.Scanline(y) + l, src.Scanline(y) + l,
+                        std::size_t(r - l) * sizeof(std::uint32_t));
+    });
+}
+
+void FillOutside(TBitmap32& dest, const TShapeMask& mask, TColor32 colour) {
+    ForEachGap(dest, mask, [&](std::int32_t y, std::int32_t l, std::int32_t r) {
+        std::fill(dest.Scanline(y) + l, dest.Scanline(y) + r, colour.Argb);
+    });
+}
+
 }  // namespace lumivale

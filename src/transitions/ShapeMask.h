@@ -80,5 +80,9 @@ class TShapeMask {
 // Copies the pixels of `src` that the mask covers into the same places of `dest` (all three of
 // one size; anything else is clipped to the smallest).
 void CopyThrough(TBitmap32& dest, const TBitmap32& src, const TShapeMask& mask);
+// The same for the pixels the mask does not cover.
+void CopyOutside(TBitmap32& dest, const TBitmap32& src, const TShapeMask& mask);
+// Writes the colour into the pixels of `dest` that the mask does not cover.
+void FillOutside(TBitmap32& dest, const TShapeMask& mask, TColor32 colour);
 
 }  // namespace lumivale

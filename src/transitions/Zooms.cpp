@@ -108,16 +108,21 @@ std::vector<TZoom> MakeZooms(std::int32_t W, std::int32_t H, std::int32_t D, int
 
 void DoZooms(TTransThread& t, int m) {
     std::vector<TZoom> zooms = MakeZooms(t.Width, t.Height, EffectDuration(t), m, &t.NewImage);
+    std::vector<TPiece> pieces;
+    TShapeMask drawn;
     for (;;) {
-        const bool ok = t.BeginFrame(false, clTransparent32);
         bool running = false;
+        pieces.clear();
         for (TZoom& z : zooms) {
             running |= z.Step();
-            // The stretched part goes straight into the frame: the same picture as composing it
-            // in the work picture and copying that over, without the copy. It is not kept.
-            if (ok && !z.DestRect.IsEmpty() && !z.SourceRect.IsEmpty())
-                t.NewImage.DrawTo(t.FrameImage, z.DestRect, z.SourceRect);
+            if (!z.DestRect.IsEmpty() && !z.SourceRect.IsEmpty())
+                pieces.push_back(
+                    {&t.NewImage, TFloatRect(z.SourceRect), CornersOf(TFloatRect(z.DestRect))});
         }
+        // The stretched parts go straight into the frame over the persistent picture, each
+        // pixel written once: the same picture as composing them in the work picture and
+        // copying that over. They are not kept.
+        ComposePieces(t.FrameImage, pieces, &t.Persistent, drawn);
         if (running) t.Present();
         if (!running || !t.KeepGoing()) break;
         PaceFrame(t);
