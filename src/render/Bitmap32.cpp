@@ -1,7 +1,12 @@
 #include "render/Bitmap32.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "render/PixelRows.h"
 #include "render/Resample.h"
@@ -16,6 +21,49 @@ void CheckBitmapSize(std::int64_t width, std::int64_t height) {
         width * height > TBitmap32::kMaxPixels)
         throw TBitmapError("A bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels is too large.");
+}
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMapFrom = std::size_t{4} << 20;
+}  // namespace
+
+void TPixelRelease::operator()(std::uint32_t* pixels) const noexcept {
+#ifdef __linux__
+    if (Mapped > 0) {
+        munmap(pixels, Mapped);
+        return;
+    }
+#endif
+    delete[] pixels;
+}
+
+TBitmap32::Pixels TBitmap32::AllocatePixels(std::size_t n, bool& zeroed) {
+    zeroed = false;
+#ifdef __linux__
+    const std::size_t bytes = n * sizeof(std::uint32_t);
+    if (bytes >= kMapFrom) {
+        // Map a huge page more than needed and keep the aligned part.
+        const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            char* const base = static_cast<char*>(raw);
+            char* const start =
+                base + (kHugePage - reinterpret_cast<std::uintptr_t>(base) % kHugePage) % kHugePage;
+            if (start > base) munmap(base, static_cast<std::size_t>(start - base));
+            char* const end = start + length;
+            if (base + length + kHugePage > end)
+                munmap(end, static_cast<std::size_t>(base + length + kHugePage - end));
+#ifdef MADV_HUGEPAGE
+            madvise(start, length, MADV_HUGEPAGE);
+#endif
+            zeroed = true;
+            return Pixels(reinterpret_cast<std::uint32_t*>(start), TPixelRelease{length});
+        }
+    }
+#endif
+    return Pixels(new std::uint32_t[n], TPixelRelease{});
 }
 
 TBitmap32::TBitmap32(std::int32_t width, std::int32_t height) {
@@ -60,14 +108,15 @@ TBitmap32& TBitmap32::operator=(TBitmap32&& other) noexcept {
 void TBitmap32::SetSize(std::int32_t width, std::int32_t height) {
     CheckBitmapSize(width, height);
     const std::int64_t n = std::int64_t{width} * height;
+    bool zeroed = false;
     if (n != PixelCount() || !bits_) {
         bits_.reset();
         width_ = height_ = 0;
-        if (n > 0) bits_.reset(new std::uint32_t[static_cast<std::size_t>(n)]);
+        if (n > 0) bits_ = AllocatePixels(static_cast<std::size_t>(n), zeroed);
     }
     width_ = width;
     height_ = height;
-    Clear();
+    if (!zeroed) Clear();
 }
 
 void TBitmap32::Assign(const TBitmap32& other) {
@@ -75,8 +124,9 @@ void TBitmap32::Assign(const TBitmap32& other) {
     if (PixelCount() != other.PixelCount() || !bits_) {
         bits_.reset();
         width_ = height_ = 0;
+        bool zeroed = false;
         if (other.PixelCount() > 0)
-            bits_.reset(new std::uint32_t[static_cast<std::size_t>(other.PixelCount())]);
+            bits_ = AllocatePixels(static_cast<std::size_t>(other.PixelCount()), zeroed);
     }
     width_ = other.width_;
     height_ = other.height_;

@@ -3,6 +3,9 @@
 // bottom without padding (the memory layout of QImage::Format_ARGB32). A bitmap carries how it
 // is drawn onto others (opaque or blended, master alpha, nearest or linear resampling) and a
 // lock that threads take around drawing it or into it.
+// Pixel memory from 4 MiB on (1366 x 768 and larger) is mapped in whole 2 MiB pages that the
+// kernel may back with huge pages: a fresh full-screen bitmap then costs a few page faults
+// instead of thousands (on a virtual machine most of its price), for at most 2 MiB unused.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,6 +24,12 @@ enum class TResampler { Nearest, Linear };
 class TBitmapError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// Releases a bitmap's pixel memory: a mapping `Mapped` bytes long, or an array.
+struct TPixelRelease {
+    std::size_t Mapped = 0;
+    void operator()(std::uint32_t* pixels) const noexcept;
 };
 
 class TBitmap32 {
@@ -98,9 +107,13 @@ class TBitmap32 {
     std::recursive_mutex& CanvasLock() const { return lock_; }
 
   private:
+    using Pixels = std::unique_ptr<std::uint32_t[], TPixelRelease>;
+    // Memory for n pixels; `zeroed` tells whether every pixel is known to be 0.
+    static Pixels AllocatePixels(std::size_t n, bool& zeroed);
+
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::unique_ptr<std::uint32_t[]> bits_;
+    Pixels bits_;
     TDrawMode drawMode_ = TDrawMode::Opaque;
     std::uint8_t masterAlpha_ = 255;
     TResampler resampler_ = TResampler::Nearest;

@@ -46,7 +46,11 @@ std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path) {
 }
 
 void TGraphic::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-    AssignQImage(picture_, Decode(bytes));
+    TBitmap32 decoded;
+    const bool opaque = DecodeInto(decoded, bytes);
+    const TCanvasLockGuard lock(picture_.CanvasLock());
+    picture_ = std::move(decoded);
+    opaque_ = opaque;
 }
 
 void TGraphic::LoadFromFile(const std::filesystem::path& path) {
@@ -54,8 +58,15 @@ void TGraphic::LoadFromFile(const std::filesystem::path& path) {
     LoadFromBytes(bytes);
 }
 
-QImage TGraphic::Decode(std::span<const std::uint8_t> bytes) {
-    return DecodePicture(bytes);
+bool TGraphic::DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) {
+    return DecodePictureInto(picture, bytes);
+}
+
+TBitmap32 TGraphic::TakePicture() {
+    const TCanvasLockGuard lock(picture_.CanvasLock());
+    TBitmap32 taken = std::move(picture_);
+    opaque_ = false;
+    return taken;
 }
 
 void TGraphic::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
@@ -78,10 +89,10 @@ void TGifImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     picture_.Assign(frames_.front().Image);
 }
 
-QImage TThreadSafeJpegImage::Decode(std::span<const std::uint8_t> bytes) {
+bool TThreadSafeJpegImage::DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) {
     const TPictureHeader header = ReadPictureHeader(bytes);
     full_ = {header.Width, header.Height};
-    return DecodePicture(bytes, {show_.X, show_.Y});
+    return DecodePictureInto(picture, bytes, {show_.X, show_.Y});
 }
 
 void TThreadSafeJpegImage::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {

@@ -36,11 +36,18 @@ class TGraphic {
     virtual void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const;
     // The decoded picture (ARGB, with its transparency).
     const TBitmap32& Picture() const { return picture_; }
+    // Every pixel of the decoded picture is opaque (a decoded JPEG).
+    bool Opaque() const { return opaque_; }
+    // Moves the decoded picture out, leaving the graphic empty.
+    TBitmap32 TakePicture();
 
   protected:
     TGraphic() = default;
-    virtual QImage Decode(std::span<const std::uint8_t> bytes);
+    // Decodes the data into `picture` (a bitmap of the graphic's own, swapped in on success);
+    // returns whether every pixel is known to be opaque.
+    virtual bool DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes);
     TBitmap32 picture_;
+    bool opaque_ = false;
 };
 
 inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{256} << 20;
@@ -86,7 +93,7 @@ class TThreadSafeJpegImage final : public TGraphic {
     void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const override;
 
   protected:
-    QImage Decode(std::span<const std::uint8_t> bytes) override;
+    bool DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) override;
 
   private:
     TPoint show_{};

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <string>
 
+#include "render/Bitmap32Qt.h"
+
 namespace lumivale {
 
 namespace {
@@ -65,6 +67,29 @@ QImage ToArgb(QImage image) {
     return converted;
 }
 
+// Sets the reader up for a reduced JPEG decode and returns the stored size it will give.
+// libjpeg scales by 1/d in the IDCT; the clip (the picture less its last width % d columns
+// and height % d rows) makes its output exactly the scaled size, so the reader has nothing to
+// rescale (without it a size not divisible by d would be resampled once more).
+QSize PrepareReduction(QImageReader& reader, const TPictureHeader& h,
+                       const TDecodeOptions& options) {
+    const QSize stored(h.StoredWidth, h.StoredHeight);
+    if (h.Format != "jpeg" || options.ShowWidth <= 0 || options.ShowHeight <= 0) return stored;
+    const std::int32_t sw = h.Turned ? options.ShowHeight : options.ShowWidth;
+    const std::int32_t sh = h.Turned ? options.ShowWidth : options.ShowHeight;
+    const std::int32_t d = JpegReduction(h.StoredWidth, h.StoredHeight, sw, sh);
+    if (d == 1) return stored;
+    const std::int32_t w = h.StoredWidth - h.StoredWidth % d;
+    const std::int32_t ht = h.StoredHeight - h.StoredHeight % d;
+    reader.setClipRect(QRect(0, 0, w, ht));
+    reader.setScaledSize(QSize(w / d, ht / d));
+    return {w / d, ht / d};
+}
+
+[[noreturn]] void DecodeFailed(const QImageReader& reader) {
+    throw TImageError("The picture could not be decoded: " + reader.errorString().toStdString());
+}
+
 }  // namespace
 
 std::int32_t JpegReduction(std::int32_t w, std::int32_t h, std::int32_t sw, std::int32_t sh) {
@@ -82,19 +107,36 @@ TPictureHeader ReadPictureHeader(std::span<const std::uint8_t> bytes) {
 
 QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& options) {
     Reader r(bytes);
-    const TPictureHeader h = Header(r.Image);
-    if (h.Format == "jpeg" && options.ShowWidth > 0 && options.ShowHeight > 0) {
-        const std::int32_t sw = h.Turned ? options.ShowHeight : options.ShowWidth;
-        const std::int32_t sh = h.Turned ? options.ShowWidth : options.ShowHeight;
-        const std::int32_t d = JpegReduction(h.StoredWidth, h.StoredHeight, sw, sh);
-        // The reader scales by 1/d when asked for the size w / d (rounded down).
-        if (d > 1) r.Image.setScaledSize(QSize(h.StoredWidth / d, h.StoredHeight / d));
-    }
+    PrepareReduction(r.Image, Header(r.Image), options);
     QImage image = r.Image.read();
-    if (image.isNull())
-        throw TImageError("The picture could not be decoded: " +
-                          r.Image.errorString().toStdString());
+    if (image.isNull()) DecodeFailed(r.Image);
     return ToArgb(std::move(image));
+}
+
+bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
+                       const TDecodeOptions& options) {
+    Reader r(bytes);
+    const TPictureHeader h = Header(r.Image);
+    const QSize size = PrepareReduction(r.Image, h, options);
+    QImage image;
+    const uchar* own = nullptr;
+    if (h.Format == "jpeg" && r.Image.transformation() == QImageIOHandler::TransformationNone) {
+        // The JPEG reader fills a 32-bit RGB image of the size it makes in place: with alpha
+        // 0xFF, the same bytes as ARGB32.
+        bitmap.SetSize(size.width(), size.height());
+        own = reinterpret_cast<const uchar*>(bitmap.Bits());
+        image = QImage(reinterpret_cast<uchar*>(bitmap.Bits()), size.width(), size.height(),
+                       static_cast<qsizetype>(size.width()) * 4, QImage::Format_RGB32);
+    }
+    if (!r.Image.read(&image) || image.isNull()) DecodeFailed(r.Image);
+    const bool jpeg = h.Format == "jpeg";
+    if (own != nullptr && image.constBits() == own) {
+        if (image.size() == size && image.format() == QImage::Format_RGB32) return jpeg;
+        image = image.copy();  // not what was asked for: let go of the bitmap's memory first
+    }
+    // The reader made its own image (another format, a grey JPEG, a turned picture).
+    AssignQImage(bitmap, ToArgb(std::move(image)));
+    return jpeg;
 }
 
 std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,

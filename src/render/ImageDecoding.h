@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "render/Bitmap32.h"
 #include "render/Geometry.h"
 
 namespace lumivale {
@@ -43,7 +44,16 @@ struct TDecodeOptions {
 };
 
 // The first picture of the data, upright, as ARGB32 (not premultiplied). Throws TImageError.
+// A reduced JPEG is decoded at exactly 1/d of its size (less the last width % d columns and
+// height % d rows), never resampled again by the reader.
 QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& options = {});
+
+// The same picture into the bitmap, sized to it. A JPEG that needs no turning is decoded
+// straight into the bitmap's memory; other pictures are converted into it. Returns true when
+// every pixel is known to be opaque (a JPEG). Throws TImageError (TBitmapError for a picture
+// no bitmap may hold); the bitmap's content is then undefined.
+bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
+                       const TDecodeOptions& options = {});
 
 struct TAnimationFrame {
     QImage Image;  // the whole logical screen of the animation, ARGB32

@@ -16,4 +16,10 @@ void DrawWhiteBorder(TBitmap32& slide, const TRect& imageRect);
 void BuildImageFrame(const TBitmap32& image, TRect& imageRect, bool border, bool rotateZoom,
                      TBitmap32& frame);
 
+// Blends the picture part of a frame built by BuildImageFrame (for the picture placed at
+// pictureRect, before the border grew it) onto the slide at pictureRect: the pixels the
+// picture stretched there would give, without stretching it again.
+void DrawFramePicture(const TBitmap32& frame, const TRect& pictureRect, bool border,
+                      bool rotateZoom, TBitmap32& slide);
+
 }  // namespace lumivale

@@ -162,7 +162,14 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             jpeg->SetShowSize(placed.Width(), placed.Height());
         }
         graphic->LoadFromBytes(bytes);
-        TBitmap32 image(graphic->Width(), graphic->Height());
+        // An opaque picture (a JPEG) drawn onto a cleared bitmap comes out unchanged: the
+        // bitmap takes it over instead (step 13).
+        const bool takeOver = !isPng && !gifCandidate && graphic->Opaque();
+        TBitmap32 image;
+        if (takeOver)
+            image = graphic->TakePicture();
+        else
+            image.SetSize(graphic->Width(), graphic->Height());
         // 11. PNG transparency.
         bool pngTransparent = false;
         if (isPng && graphic->Kind() == TGraphicKind::Png)
@@ -195,7 +202,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             }
         }
         // 13. Everything else is drawn as the graphic draws itself.
-        if (!isPng && !AnimatedGif) graphic->Draw(image, 0, 0);
+        if (!isPng && !AnimatedGif && !takeOver) graphic->Draw(image, 0, 0);
         // 14.
         ApplyImageEffects(image, item->ImageFlags);
         // 15. Mask, or opaque unless the picture brings its own transparency.
@@ -206,24 +213,33 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             TBitmap32 copy = image;
             image.Clear();
             BlendGraphicInto(copy, image, image.BoundsRect(), true, !ownAlpha, &mask);
-        } else if (!ownAlpha) {
+        } else if (!ownAlpha && !takeOver) {
             image.ResetAlpha(255);
         }
         // 16. Placement; a picture without pixels leaves the bare background.
         if (image.Empty()) return;
-        if (placedEarly) {
-            if (!placed.IsEmpty())
-                BlendGraphicInto(image, *SlideBitmap, placed, false, false, nullptr);
-            ImageRect = placed;
-        } else {
-            ImageRect = PlaceImage(image, *SlideBitmap, mode, false, c.Random);
-        }
-        // 17. The white border.
+        ImageRect = placedEarly
+                        ? placed
+                        : ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(),
+                                           image.Width(), image.Height(), mode, false, c.Random);
         const bool border = (item->ImageFlags & ifWhiteBorder) != 0 && !AnimatedGif;
+        const bool rotateZoom = c.Settings.EffectRotateZoom != 0;
+        // 18. The image frame holds the picture stretched to its place, the pixels the slide
+        // shows there: the picture is stretched once, into the frame, and the slide gets them
+        // from it.
+        TRect frameRect = ImageRect;
+        try {
+            BuildImageFrame(image, frameRect, border, rotateZoom, *ImageFrameBitmap);
+        } catch (const std::exception&) {
+            // Without a frame the picture still goes on the slide.
+            BlendGraphicInto(image, *SlideBitmap, ImageRect, false, false, nullptr);
+            if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
+            throw;
+        }
+        DrawFramePicture(*ImageFrameBitmap, ImageRect, border, rotateZoom, *SlideBitmap);
+        // 17. The white border.
         if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
-        // 18. The image frame.
-        BuildImageFrame(image, ImageRect, border, c.Settings.EffectRotateZoom != 0,
-                        *ImageFrameBitmap);
+        ImageRect = frameRect;
     } catch (const std::exception&) {
         // The slide keeps what was finished.
     }

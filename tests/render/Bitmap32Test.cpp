@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "render/Bitmap32.h"
@@ -97,6 +98,25 @@ TEST(Bitmap32, FillFrameAndFlipsTouchExactlyTheirPixels) {
     r.FlipVert();
     EXPECT_EQ(r.Pixel(0, 0), original.Pixel(39, 29));
     EXPECT_EQ(r.Pixel(10, 20), original.Pixel(29, 9));
+}
+
+TEST(Bitmap32, LargeBitmapsStartClearedWhetherMemoryIsNewOrReused) {
+    const auto allAre = [](const TBitmap32& b, std::uint32_t v) {
+        return std::all_of(b.Bits(), b.Bits() + b.PixelCount(),
+                           [v](std::uint32_t p) { return p == v; });
+    };
+    TBitmap32 b(1920, 1080);  // mapped memory
+    EXPECT_TRUE(allAre(b, 0));
+    b.Clear(kRed);
+    b.SetSize(1080, 1920);  // same pixel count: the memory is kept and cleared
+    EXPECT_TRUE(allAre(b, 0));
+    b.Clear(kBlue);
+    TBitmap32 copy = b;
+    EXPECT_TRUE(allAre(copy, kBlue.Argb));
+    copy.SetSize(2000, 1100);
+    EXPECT_TRUE(allAre(copy, 0));
+    b = std::move(copy);
+    EXPECT_EQ(b.Width(), 2000);
 }
 
 TEST(Bitmap32, UnscaledDrawClipsSourceAndDestinationInStep) {

@@ -151,6 +151,31 @@ TEST_F(SlidePreparationTest, JpegIsFittedOpaqueAndFramed) {
     EXPECT_EQ(p.BackgroundBitmap->Pixel(0, 0), kBackground);
 }
 
+TEST_F(SlidePreparationTest, SlideShowsTheFramesPictureInsideBorderAndMargin) {
+    // A JPEG of noise, fitted and bordered, with rotate-and-zoom's margin: the slide's picture
+    // area holds exactly the frame's picture pixels, the border is white on both.
+    QImage picture(80, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) picture.setPixel(x, y, 0xFF000000u | (x * 3) << 16 | y * 6);
+    PackageDescription d = test::EmptyDescription();
+    d.Settings.EffectRotateZoom = 1;
+    d.Items.push_back({Item(".jpg", 0, -1, ifWhiteBorder),
+                       test::PackedPayload(test::SaveImage(picture, "JPEG"))});
+    TSlidePreparer& p = Build(d);
+    p.Prepare(0, -1);
+    const TRect placed{0, 5, 40, 25};
+    EXPECT_EQ(p.ImageRect, placed.Inflate(20, 20));
+    const TBitmap32& frame = *p.ImageFrameBitmap;
+    ASSERT_EQ((TPoint{frame.Width(), frame.Height()}), (TPoint{82, 62}));
+    for (std::int32_t y = placed.Top; y < placed.Bottom; ++y)
+        for (std::int32_t x = placed.Left; x < placed.Right; ++x)
+            ASSERT_EQ(p.SlideBitmap->Pixel(x, y), frame.Pixel(x + 21, y - 5 + 21)) << x << "," << y;
+    EXPECT_NE(p.SlideBitmap->Pixel(39, 24), p.SlideBitmap->Pixel(0, 5));
+    EXPECT_EQ(p.SlideBitmap->Pixel(20, 4), clWhite32);
+    EXPECT_EQ(frame.Pixel(20, 20), clWhite32);
+    EXPECT_EQ(frame.Pixel(0, 0), clTransparent32);  // the margin
+}
+
 TEST_F(SlidePreparationTest, OneFrameGifKeysItsTransparencyToTheBackgroundColour) {
     PackageDescription d = test::EmptyDescription();
     // 40 x 30, left half palette 0 (red), right half palette 1 (transparent).
