@@ -13,12 +13,14 @@
 #include <QPainter>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "package/ByteSource.h"
 #include "package/PackageReader.h"
 #include "package/PackageWriter.h"
 #include "render/Bitmap32.h"
 #include "render/Bitmap32Qt.h"
+#include "render/ImageDecoding.h"
 #include "render/PixelRows.h"
 #include "slideshow/SlidePreparation.h"
 
@@ -109,6 +111,19 @@ const std::vector<std::uint8_t>& Jpeg12Mp() {
     }();
     return bytes;
 }
+
+// The decoding alone, as the slide preparation does it (in place, reduced to 2000 x 1500 for a
+// 1440 x 1080 place): the part of a prepared slide that libjpeg's entropy decoding bounds.
+void BM_JpegDecodeReduced12Mp(benchmark::State& state) {
+    const auto& bytes = Jpeg12Mp();
+    TBitmap32 picture;
+    for (auto _ : state) {
+        DecodePictureInto(picture, bytes, {1440, 1080});
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+    state.SetLabel(std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
+}
+BENCHMARK(BM_JpegDecodeReduced12Mp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole preparation of a slide: the item's bytes out of a package, decoded (reduced),
 // fitted (mode 0) on a 1920 x 1080 background, image frame built.
