@@ -132,11 +132,16 @@ void StretchRowScalar(const std::uint32_t* __restrict row, std::int32_t, std::in
         out[i] = row[std::clamp(std::int32_t(fu >> 32), lo, hi)];
 }
 
-// n pixels of one source row, the column of each from the table.
-void CopyRunScalar(const std::uint32_t* __restrict row, std::int32_t,
-                   const std::int32_t* __restrict columns, std::int32_t n,
+// Pixels of a mapping whose source column depends on the destination column only: pixel i takes
+// source column columns[i] and source row floor(a[i] + yc b[i]), limited to `area`.
+void ColumnsScalar(const std::uint32_t* __restrict bits, std::int32_t stride, const TRect& area,
+                   const std::int32_t* __restrict columns, const float* __restrict a,
+                   const float* __restrict b, float yc, std::int32_t n,
                    std::uint32_t* __restrict out) {
-    for (std::int32_t i = 0; i < n; ++i) out[i] = row[columns[i]];
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t v = ClampToInt(std::floor(a[i] + yc * b[i]), area.Top, area.Bottom - 1);
+        out[i] = bits[std::int64_t{v} * stride + columns[i]];
+    }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -177,31 +182,53 @@ __attribute__((target("avx2,fma"))) void StretchRowAvx2(const std::uint32_t* row
     if (i < n) StretchRowScalar(row, width, lo, hi, u + i * du, du, n - i, out + i);
 }
 
-__attribute__((target("avx2"))) void CopyRunAvx2(const std::uint32_t* row, std::int32_t width,
-                                                 const std::int32_t* columns, std::int32_t n,
-                                                 std::uint32_t* out) {
+// Eight pixels at a time: where they lie on one source row or two neighbouring ones (the row
+// changes slowly along a destination row) they are picked from those rows.
+__attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, std::int32_t stride,
+                                                     const TRect& area, const std::int32_t* columns,
+                                                     const float* a, const float* b, float yc,
+                                                     std::int32_t n, std::uint32_t* out) {
+    const __m256 y = _mm256_set1_ps(yc);
+    const __m256i top = _mm256_set1_epi32(area.Top), bottom = _mm256_set1_epi32(area.Bottom - 1);
     std::int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PickFromRow(row, width, at));
+        const __m256 v = _mm256_fmadd_ps(y, _mm256_loadu_ps(b + i), _mm256_loadu_ps(a + i));
+        const __m256i row =
+            _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(v)), bottom), top);
+        const std::int32_t first = _mm256_extract_epi32(row, 0);
+        const std::int32_t last = _mm256_extract_epi32(row, 7);
+        __m256i pixels;
+        if (first == last) {
+            pixels = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
+        } else if (last - first == 1 || first - last == 1) {
+            const __m256i p0 = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
+            const __m256i p1 = PickFromRow(bits + std::int64_t{last} * stride, stride, at);
+            pixels = _mm256_blendv_epi8(p0, p1, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last)));
+        } else {
+            const __m256i index =
+                _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
+            pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
     }
-    if (i < n) CopyRunScalar(row, width, columns + i, n - i, out + i);
+    if (i < n) ColumnsScalar(bits, stride, area, columns + i, a + i, b + i, yc, n - i, out + i);
 }
 #endif
 
 using StretchRowFn = decltype(&StretchRowScalar);
-using CopyRunFn = decltype(&CopyRunScalar);
+using ColumnsFn = decltype(&ColumnsScalar);
 
 struct Kernels {
     GatherFn Gather = &GatherScalar;
     StretchRowFn StretchRow = &StretchRowScalar;
-    CopyRunFn CopyRun = &CopyRunScalar;
+    ColumnsFn Columns = &ColumnsScalar;
 };
 
 Kernels PickKernels() {
     Kernels k;
 #if defined(__x86_64__) || defined(__i386__)
-    if (pixelrows::HasAvx2()) k = {&GatherAvx2, &StretchRowAvx2, &CopyRunAvx2};
+    if (pixelrows::HasAvx2()) k = {&GatherAvx2, &StretchRowAvx2, &ColumnsAvx2};
 #endif
     return k;
 }
@@ -263,11 +290,19 @@ bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, 
     const bool columnsStraight = std::abs(h[1]) * rows <= 1e-9 * std::abs(h[0]) &&
                                  std::abs(h[7]) * rows <= 1e-12 * std::abs(h[8]);
     std::vector<std::int32_t> columns;
+    std::vector<float> rowAt, rowStep;
     if (columnsStraight) {
         columns.resize(std::size_t(bx1 - bx0));
-        for (std::int32_t x = bx0; x < bx1; ++x)
-            columns[std::size_t(x - bx0)] = ClampToInt(
-                std::floor((h[0] * (x + 0.5) + h[2]) / (h[6] * (x + 0.5) + h[8])), sx0, sx1 - 1);
+        rowAt.resize(columns.size());
+        rowStep.resize(columns.size());
+        for (std::int32_t x = bx0; x < bx1; ++x) {
+            // Source column, and source row = rowAt + yc rowStep.
+            const double xc = x + 0.5, w = h[6] * xc + h[8];
+            const auto i = std::size_t(x - bx0);
+            columns[i] = ClampToInt(std::floor((h[0] * xc + h[2]) / w), sx0, sx1 - 1);
+            rowAt[i] = float((h[3] * xc + h[5]) / w);
+            rowStep[i] = float(h[4] / w);
+        }
     }
     std::vector<std::uint32_t> scratch(blend ? std::size_t(bx1 - bx0) : 0);
     const std::uint32_t* bits = src.Bits();
@@ -279,7 +314,7 @@ bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, 
     struct Row {
         std::int32_t First = 0, End = 0;  // the drawn pixels
         RowMap Map{};
-        enum { Stretch, Runs, Gather } Kind = Gather;
+        enum { Stretch, Columns, Gather } Kind = Gather;
     };
     std::vector<Row> spans(std::size_t(by1 - by0));
     for (std::int32_t y = by0; y < by1; ++y) {
@@ -313,7 +348,7 @@ bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, 
         if (std::abs(row.Map.dW) * n <= 1e-12 && std::abs(row.Map.dV) * n <= 1e-7)
             row.Kind = Row::Stretch;  // every pixel on one source row
         else if (columnsStraight)
-            row.Kind = Row::Runs;  // runs on one source row each, the row changing steadily
+            row.Kind = Row::Columns;  // the source column from a table, the row steadily changing
     }
 
     // The picture is drawn in strips of columns, so that the source rows a strip reads stay in
@@ -331,27 +366,10 @@ bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, 
             if (row.Kind == Row::Stretch) {
                 kernels.StretchRow(sourceRow(ClampToInt(std::floor(map.V), sy0, sy1 - 1)), stride,
                                    sx0, sx1 - 1, map.U + first * map.dU, map.dU, n, out);
-            } else if (row.Kind == Row::Runs) {
-                const double yc = y + 0.5;
-                const auto v = [&](double c) {
-                    return (h[3] * c + h[4] * yc + h[5]) / (h[6] * c + h[8]);
-                };
-                const std::int32_t k0 = ClampToInt(std::floor(v(xs + 0.5)), sy0, sy1 - 1);
-                const std::int32_t k1 = ClampToInt(std::floor(v(xe - 0.5)), sy0, sy1 - 1);
-                const std::int32_t step = k1 >= k0 ? 1 : -1;
-                std::int32_t x = xs;
-                for (std::int32_t k = k0; x < xe; k += step) {
-                    std::int32_t end = xe;
-                    if (k != k1) {
-                        // The first pixel centre past the source row's edge.
-                        const double edge = step > 0 ? k + 1 : k;
-                        const double c = (edge * h[8] - h[4] * yc - h[5]) / (h[3] - edge * h[6]);
-                        end = ClampToInt(std::ceil(c - 0.5), x, xe);
-                    }
-                    kernels.CopyRun(sourceRow(k), stride, columns.data() + (x - bx0), end - x,
-                                    out + (x - xs));
-                    x = end;
-                }
+            } else if (row.Kind == Row::Columns) {
+                const auto at = std::size_t(xs - bx0);
+                kernels.Columns(bits, stride, area, columns.data() + at, rowAt.data() + at,
+                                rowStep.data() + at, float(y + 0.5), n, out);
             } else {
                 kernels.Gather(bits, stride, area, map, first, n, out);
             }

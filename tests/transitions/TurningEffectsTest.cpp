@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TransitionTestSupport.h"
+#include "render/Transform.h"
 #include "transitions/QuadDraw.h"
 #include "transitions/TurnLayouts.h"
 
@@ -269,6 +270,35 @@ TEST(QuadDraw, SlicesThatShareAnEdgeLeaveNoGap) {
             for (std::int32_t x = 0; x < 300; ++x)
                 differ += sliced.Pixel(x, y) != joined.Pixel(x, y);
         EXPECT_LT(differ, 300) << m;  // at most a pixel here and there on a seam
+    }
+}
+
+TEST(QuadDraw, AgreesWithTheGeneralProjectiveDraw) {
+    // Rows on one source row, rows read through a column table, and gathered rows, against
+    // the bitmap library's per-pixel projective draw (which agrees up to rounding at edges).
+    const TBitmap32 src = Pattern(320, 240, 5);
+    const TFloatRect inset{1, 1, 319, 239};
+    auto face = [&](const std::vector<TSlice>& slices, bool across) {
+        return JoinSlices(slices, across).at(0).Dest;
+    };
+    const TCorners cases[] = {
+        face(FlipSlices(320, 240, 1, 0.3), true), face(FlipSlices(320, 240, 3, 0.3), false),
+        face(CubeSlices(320, 240, 2, 0.4).Incoming, true), RotateZoomCorners(320, 240, 1, 0.6)};
+    for (const TCorners& to : cases) {
+        TBitmap32 ours(320, 240), general(320, 240);
+        ASSERT_TRUE(DrawQuadNearest(ours, src, inset, to));
+        TProjectiveTransformation t;
+        t.SrcRect = inset;
+        t.Corners = to;
+        Transform(general, src, t);
+        int differ = 0, drawn = 0;
+        for (std::int32_t y = 0; y < 240; ++y)
+            for (std::int32_t x = 0; x < 320; ++x) {
+                drawn += general.Pixel(x, y) != TColor32(0);
+                differ += ours.Pixel(x, y) != general.Pixel(x, y);
+            }
+        EXPECT_GT(drawn, 5000);
+        EXPECT_LT(differ, drawn / 100) << to[0].X << ", " << to[0].Y;
     }
 }
 
