@@ -83,43 +83,6 @@ void GatherScalar(const std::uint32_t* __restrict bits, std::int32_t stride, con
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// Eight pixels at a time with the processor's gather, positions in single precision (well
-// under a thousandth of a pixel off for pictures of these sizes).
-__attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, std::int32_t stride,
-                                                    const TRect& area, const RowMap& m,
-                                                    std::int32_t first, std::int32_t n,
-                                                    std::uint32_t* out) {
-    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 u0 = _mm256_set1_ps(float(m.U)), v0 = _mm256_set1_ps(float(m.V));
-    const __m256 du = _mm256_set1_ps(float(m.dU)), dv = _mm256_set1_ps(float(m.dV));
-    const __m256 dw = _mm256_set1_ps(float(m.dW)), one = _mm256_set1_ps(1);
-    const __m256i x0 = _mm256_set1_epi32(area.Left), x1 = _mm256_set1_epi32(area.Right - 1);
-    const __m256i y0 = _mm256_set1_epi32(area.Top), y1 = _mm256_set1_epi32(area.Bottom - 1);
-    const __m256i rowStep = _mm256_set1_epi32(stride);
-    const auto* base = reinterpret_cast<const int*>(bits);
-    const bool affine = m.dW == 0;
-    std::int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 k = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lane);
-        __m256 u = _mm256_fmadd_ps(k, du, u0), v = _mm256_fmadd_ps(k, dv, v0);
-        if (!affine) {
-            const __m256 inv = _mm256_div_ps(one, _mm256_fmadd_ps(k, dw, one));
-            u = _mm256_mul_ps(u, inv);
-            v = _mm256_mul_ps(v, inv);
-        }
-        const __m256i iu = _mm256_cvtps_epi32(_mm256_floor_ps(u));
-        const __m256i iv = _mm256_cvtps_epi32(_mm256_floor_ps(v));
-        const __m256i cu = _mm256_max_epi32(_mm256_min_epi32(iu, x1), x0);
-        const __m256i cv = _mm256_max_epi32(_mm256_min_epi32(iv, y1), y0);
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cv, rowStep), cu);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_i32gather_epi32(base, at, 4));
-    }
-    if (i < n) GatherScalar(bits, stride, area, m, first + i, n - i, out + i);
-}
-#endif
-
 // A row whose source positions lie on one source row: a stretch of that row, positions in
 // 32.32 fixed point.
 void StretchRowScalar(const std::uint32_t* __restrict row, std::int32_t, std::int32_t lo,
@@ -182,6 +145,58 @@ __attribute__((target("avx2,fma"))) void StretchRowAvx2(const std::uint32_t* row
     if (i < n) StretchRowScalar(row, width, lo, hi, u + i * du, du, n - i, out + i);
 }
 
+// Eight pixels at the source rows and columns given, both rising or falling steadily: from one
+// source row or two neighbouring ones when they lie there, else with the gather.
+__attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t* bits,
+                                                            std::int32_t stride, __m256i row,
+                                                            __m256i at) {
+    const std::int32_t first = _mm256_extract_epi32(row, 0);
+    const std::int32_t last = _mm256_extract_epi32(row, 7);
+    if (first == last) return PickFromRow(bits + std::int64_t{first} * stride, stride, at);
+    if (last - first == 1 || first - last == 1) {
+        const __m256i p0 = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
+        const __m256i p1 = PickFromRow(bits + std::int64_t{last} * stride, stride, at);
+        return _mm256_blendv_epi8(p0, p1, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last)));
+    }
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
+}
+
+// Eight pixels at a time with the processor's gather, positions in single precision (well
+// under a thousandth of a pixel off for pictures of these sizes).
+__attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, std::int32_t stride,
+                                                    const TRect& area, const RowMap& m,
+                                                    std::int32_t first, std::int32_t n,
+                                                    std::uint32_t* out) {
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 u0 = _mm256_set1_ps(float(m.U)), v0 = _mm256_set1_ps(float(m.V));
+    const __m256 du = _mm256_set1_ps(float(m.dU)), dv = _mm256_set1_ps(float(m.dV));
+    const __m256 dw = _mm256_set1_ps(float(m.dW)), one = _mm256_set1_ps(1);
+    const __m256i x0 = _mm256_set1_epi32(area.Left), x1 = _mm256_set1_epi32(area.Right - 1);
+    const __m256i y0 = _mm256_set1_epi32(area.Top), y1 = _mm256_set1_epi32(area.Bottom - 1);
+    const __m256i rowStep = _mm256_set1_epi32(stride);
+    const auto* base = reinterpret_cast<const int*>(bits);
+    const bool affine = m.dW == 0;
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 k = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lane);
+        __m256 u = _mm256_fmadd_ps(k, du, u0), v = _mm256_fmadd_ps(k, dv, v0);
+        if (!affine) {
+            const __m256 inv = _mm256_div_ps(one, _mm256_fmadd_ps(k, dw, one));
+            u = _mm256_mul_ps(u, inv);
+            v = _mm256_mul_ps(v, inv);
+        }
+        const __m256i iu = _mm256_cvtps_epi32(_mm256_floor_ps(u));
+        const __m256i iv = _mm256_cvtps_epi32(_mm256_floor_ps(v));
+        const __m256i cu = _mm256_max_epi32(_mm256_min_epi32(iu, x1), x0);
+        const __m256i cv = _mm256_max_epi32(_mm256_min_epi32(iv, y1), y0);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cv, rowStep), cu);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(base, at, 4));
+    }
+    if (i < n) GatherScalar(bits, stride, area, m, first + i, n - i, out + i);
+}
+
 // Eight pixels at a time: where they lie on one source row or two neighbouring ones (the row
 // changes slowly along a destination row) they are picked from those rows.
 __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, std::int32_t stride,
@@ -196,20 +211,7 @@ __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, 
         const __m256 v = _mm256_fmadd_ps(y, _mm256_loadu_ps(b + i), _mm256_loadu_ps(a + i));
         const __m256i row =
             _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(v)), bottom), top);
-        const std::int32_t first = _mm256_extract_epi32(row, 0);
-        const std::int32_t last = _mm256_extract_epi32(row, 7);
-        __m256i pixels;
-        if (first == last) {
-            pixels = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-        } else if (last - first == 1 || first - last == 1) {
-            const __m256i p0 = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-            const __m256i p1 = PickFromRow(bits + std::int64_t{last} * stride, stride, at);
-            pixels = _mm256_blendv_epi8(p0, p1, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last)));
-        } else {
-            const __m256i index =
-                _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
-            pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
-        }
+        const __m256i pixels = PickFromRows(bits, stride, row, at);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
     }
     if (i < n) ColumnsScalar(bits, stride, area, columns + i, a + i, b + i, yc, n - i, out + i);
