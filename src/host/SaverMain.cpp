@@ -11,6 +11,8 @@
 
 #include "host/Monitors.h"
 #include "host/PreviewImage.h"
+#include "net/UpdateList.h"
+#include "overlays/LogoPicture.h"
 #include "package/ByteSource.h"
 #include "package/Cp1252.h"
 #include "settings/SaverSettings.h"
@@ -39,8 +41,11 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
                   [this] { return screenSaver_ == nullptr || screenSaver_->VerifyPassword(); },
               .Suspend = [this] { Suspend(); },
               .Resume = [this] { Resume(); },
-              // The players and the waiting animation join the window with the slideshow.
-              .StopMedia = [] {},
+              // The players join the window with their issues; the waiting animation stops.
+              .StopMedia =
+                  [this] {
+                      if (slideshow_) slideshow_->StopWaitingAnimation();
+                  },
               .TransitionRunning =
                   [this] { return slideshow_ && slideshow_->Engine().TransitionRunning(); },
               .SkipFinalFrame =
@@ -264,6 +269,10 @@ bool TSSWindow::ReadData(bool configMode) {
             background_ = FromWindowsColour(package.Trailer.BackgroundColor);
             ApplyExitConditionRules(package.Trailer, flags_.PresentationMode);
         }
+        logo_ = LoadLogo(package, file);
+        // Pictures added by media updates of earlier runs follow the package's items.
+        if (const auto updates = store.OpenKey(UpdatesKeyPath(package.Strings.Title())))
+            AddUpdatedItems(package, ReadUpdateList(*updates));
         exitUrl_ = package.Strings.ExitUrl();
         package_ = std::move(package);
         return true;

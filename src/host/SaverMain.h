@@ -25,6 +25,7 @@
 #include "host/Workers.h"
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
+#include "render/Bitmap32.h"
 #include "slideshow/Slideshow.h"
 
 namespace lumivale {
@@ -72,6 +73,8 @@ class TSSWindow final : public QWidget {
     // The package and the settings in force (after ReadData).
     const std::optional<TPackage>& Package() const { return package_; }
     const std::string& ExitUrl() const { return exitUrl_; }  // Windows-1252
+    // The package's logo (empty without one), drawn over the slides by the logo overlay.
+    const TBitmap32& Logo() const { return logo_; }
     TScreenSaver* ScreenSaver() { return screenSaver_.get(); }
     TSaverFinisher& Finisher() { return finisher_; }
     TWorkerSet& Workers() { return workers_; }
@@ -110,6 +113,7 @@ class TSSWindow final : public QWidget {
     std::optional<int> terminate_;
     std::optional<TPackage> package_;
     std::string exitUrl_;
+    TBitmap32 logo_;
     QColor background_ = Qt::black;
     QImage previewImage_;
     QTimer previewParentCheck_;

@@ -5,8 +5,10 @@
 namespace lumivale {
 
 TImageLoaderThread::TImageLoaderThread(TPreparationContext context,
+                                       std::mutex& waitingAnimationLock,
                                        std::function<bool()> transitionRunning)
     : preparer_(std::move(context)),
+      waitingAnimationLock_(waitingAnimationLock),
       transitionRunning_(std::move(transitionRunning)),
       thread_([this] { Body(); }) {}
 
@@ -42,7 +44,9 @@ void TImageLoaderThread::Body() {
             item = preloadItem_;
             lastSlot = preloadLastSlot_;
         }
-        std::lock_guard job(imageLoadingLock_);
+        // The waiting animation does not run while a slide is prepared.
+        const std::lock_guard waiting(waitingAnimationLock_);
+        const std::lock_guard job(imageLoadingLock_);
         jobStarted_ = true;
         // A transition is drawing: the job waits, so that the two do not compete.
         while (!firstJob_ && transitionRunning_ && transitionRunning_() && !terminated_)

@@ -15,7 +15,9 @@ namespace lumivale {
 class TImageLoaderThread {
   public:
     // `transitionRunning` tells whether a transition is drawing: a job waits for it to end.
-    TImageLoaderThread(TPreparationContext context, std::function<bool()> transitionRunning);
+    // A job holds the waiting-animation lock, then the image-loading lock.
+    TImageLoaderThread(TPreparationContext context, std::mutex& waitingAnimationLock,
+                       std::function<bool()> transitionRunning);
     ~TImageLoaderThread();
     TImageLoaderThread(const TImageLoaderThread&) = delete;
     TImageLoaderThread& operator=(const TImageLoaderThread&) = delete;
@@ -35,6 +37,7 @@ class TImageLoaderThread {
     void Body();
 
     TSlidePreparer preparer_;
+    std::mutex& waitingAnimationLock_;
     std::function<bool()> transitionRunning_;
     std::mutex imageLoadingLock_;
     std::mutex eventLock_;

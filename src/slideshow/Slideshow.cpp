@@ -42,7 +42,10 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     PaintStartupBackgrounds(background, backgrounds_, layout, random, backgroundPicture_.get(),
                             setup_.Grab);
 
+    waiting_ = std::make_unique<TWaitingAnimation>(GraphicsUnit(), waitingAnimationLock_);
     TTransitionSetup transitions;
+    // The transition's pictures are ready: the overlays move with it from now on.
+    transitions.StopWaitingAnimation = [this] { StopWaitingAnimation(); };
     transitions.PostToGui = [this](std::function<void()> task) {
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
     };
@@ -68,16 +71,24 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.TempFolder = TempFolder();
     context.Random = random;
     preloader_ = std::make_unique<TImageLoaderThread>(
-        std::move(context), [this] { return engine_->TransitionRunning(); });
+        std::move(context), waitingAnimationLock_, [this] { return engine_->TransitionRunning(); });
 }
 
 TSlideshow::~TSlideshow() {
     timer_.stop();
     for (auto& target : targets_)
         if (target) target->Invalidate();
+    // A waiting animation holds its lock until told to end; the preloader may wait for it.
+    StopWaitingAnimation();
     // The preloader asks the engine whether a transition runs: it goes first.
     preloader_.reset();  // stops the job, joins the thread
     engine_.reset();     // ends a running transition, joins its thread
+    waiting_.reset();    // joins the animations told to end
+}
+
+void TSlideshow::StopWaitingAnimation() {
+    const TGraphicsLockGuard graphics(GraphicsUnit());
+    waiting_->Stop();
 }
 
 std::int32_t TSlideshow::ItemCount() const {
@@ -131,24 +142,34 @@ void TSlideshow::TimerTimer() {
         } else if (engine_->TransitionRunning()) {
             // Never wait for a transition here: it needs this thread to present its frames.
             StartSlideTimer(kRetryMs);
-        } else if (!preloader_->ImageLoadingLock().try_lock()) {
-            StartSlideTimer(kRetryMs);  // the preloader is still preparing the slide
         } else {
-            preloader_->ImageLoadingLock().unlock();
-            LoadImage(scheduler_.ItemCounter, false);
-            ChooseNext();
-            preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
-            const std::int32_t n = ItemCount();
-            const TImgData* shown =
-                shownItem_ >= 0 && shownItem_ < n ? &setup_.Package->Items[shownItem_] : nullptr;
-            interval_ = SlideInterval(setup_.Package->Trailer.Seconds, shown);
-            const bool stay =
-                n < 2 || engine_->TransitionRunning() || (setup_.PresentationMode && !playing_);
-            if (!stay) StartSlideTimer(interval_);
+            StartWaitingAnimation();
+            if (!preloader_->ImageLoadingLock().try_lock()) {
+                StartSlideTimer(kRetryMs);  // the preloader is still preparing the slide
+            } else {
+                preloader_->ImageLoadingLock().unlock();
+                LoadImage(scheduler_.ItemCounter, false);
+                ChooseNext();
+                preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+                const std::int32_t n = ItemCount();
+                const TImgData* shown = shownItem_ >= 0 && shownItem_ < n
+                                            ? &setup_.Package->Items[shownItem_]
+                                            : nullptr;
+                interval_ = SlideInterval(setup_.Package->Trailer.Seconds, shown);
+                const bool stay =
+                    n < 2 || engine_->TransitionRunning() || (setup_.PresentationMode && !playing_);
+                if (!stay) StartSlideTimer(interval_);
+            }
         }
     } catch (const std::exception&) {
     }
     timerBusy_ = false;
+}
+
+void TSlideshow::StartWaitingAnimation() {
+    // Over the slide changed last, from now until the next transition has its pictures.
+    if (slideSlot_ < 0 || waiting_->Running()) return;
+    waiting_->Start(cleanFrames_[slideSlot_], slideSlot_, setup_.TransitionFrameHook);
 }
 
 void TSlideshow::RestartTimer() {
@@ -162,6 +183,7 @@ void TSlideshow::RestartTimer() {
 
 void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     std::unique_lock lock(preloader_->ImageLoadingLock());
+    bool started = false;
     try {
         if (desktopStart) {
             for (std::int32_t slot = 0; slot < setup_.MonitorCount; ++slot) {
@@ -193,9 +215,9 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         // The clean frame being replaced goes to the transition; the new slide becomes it.
         TBitmap32 outgoing = std::move(cleanFrames_[slot]);
         cleanFrames_[slot] = slide;
-        const bool started = engine_->StartTransition(
-            targets_[slot], std::move(slide), effect, DurationBySpeed(choice.Speed), {},
-            std::move(outgoing), [this] { RestartTimer(); },
+        started = engine_->StartTransition(
+            targets_[slot], std::move(slide), effect, DurationBySpeed(choice.Speed),
+            setup_.TransitionFrameHook, std::move(outgoing), [this] { RestartTimer(); },
             Color32FromWinColor(setup_.Package->Trailer.BackgroundColor));
         if (setup_.SlideLoaded) setup_.SlideLoaded(index, slot);
         if (!started) {
@@ -204,6 +226,8 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         }
     } catch (const std::exception&) {
     }
+    // No transition takes over from the waiting animation.
+    if (!started) StopWaitingAnimation();
 }
 
 void TSlideshow::SuspendTimer() {

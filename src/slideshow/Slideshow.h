@@ -16,6 +16,7 @@
 #include "slideshow/Backgrounds.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
+#include "slideshow/WaitingAnimation.h"
 #include "transitions/TransitionEngine.h"
 
 namespace lumivale {
@@ -35,6 +36,8 @@ struct TSlideshowSetup {
     std::function<void(std::int32_t slot)> Repaint;  // the slot's window shows its buffer again
     std::function<void()> FinishScreenSaver;         // the saver is finishing
     std::function<void(std::int32_t item, std::int32_t slot)> SlideLoaded;  // a trace point
+    // Draws the overlays over a frame (the waiting animation and transitions); may be empty.
+    TFrameHook TransitionFrameHook;
 };
 
 class TSlideshow final : public QObject {
@@ -58,6 +61,10 @@ class TSlideshow final : public QObject {
     std::int32_t SlideSlot() const { return slideSlot_; }
     std::int32_t ShownItem() const { return shownItem_; }
 
+    // StopWaitingAnimation: ends the animation over the frozen slide, if one runs.
+    void StopWaitingAnimation();
+    bool WaitingAnimationRunning() const { return waiting_->Running(); }
+
     // The password check holds the slides still.
     void SuspendTimer();
     void ResumeTimer();
@@ -71,6 +78,7 @@ class TSlideshow final : public QObject {
 
   private:
     void LoadImage(std::int32_t index, bool desktopStart);
+    void StartWaitingAnimation();
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
     std::int32_t ItemCount() const;
@@ -91,6 +99,9 @@ class TSlideshow final : public QObject {
     std::array<TBitmap32, MaxMonitors> displayBuffers_;
     std::array<TBitmap32, MaxMonitors> cleanFrames_;
     std::array<std::shared_ptr<TFrameTarget>, MaxMonitors> targets_;
+    // The preloader takes it before the image-loading lock; the waiting animation holds it.
+    std::mutex waitingAnimationLock_;
+    std::unique_ptr<TWaitingAnimation> waiting_;
     std::unique_ptr<TTransitionEngine> engine_;
     std::unique_ptr<TImageLoaderThread> preloader_;
 };
