@@ -7,7 +7,11 @@ namespace lumivale {
 TImageLoaderThread::TImageLoaderThread(TPreparationContext context,
                                        std::mutex& waitingAnimationLock,
                                        std::function<bool()> transitionRunning)
-    : preparer_(std::move(context)),
+    // Closing ends a job at its next step: it reads the thread's terminated flag.
+    : preparer_([&] {
+          context.Cancel = &terminated_;
+          return std::move(context);
+      }()),
       waitingAnimationLock_(waitingAnimationLock),
       transitionRunning_(std::move(transitionRunning)),
       thread_([this] { Body(); }) {}

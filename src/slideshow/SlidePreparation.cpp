@@ -75,6 +75,7 @@ void TSlidePreparer::Prepare(std::int32_t index, std::int32_t previousSlot) {
 void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) {
     TPreparationContext& c = context_;
     const TPackage& package = *c.Package;
+    const auto cancelled = [&c] { return c.Cancel != nullptr && c.Cancel->load(); };
     // 1. Fresh backgrounds for each item.
     if (c.BackgroundSettings.RepaintBackgroundEachItem &&
         !c.BackgroundSettings.BackgroundFromDesktop) {
@@ -102,7 +103,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     Stream.clear();
     AnimatedGif = false;
     // 4. No item: the slide is the bare background.
-    if (item == nullptr) return;
+    if (item == nullptr || cancelled()) return;
     // An extension that could not safely end a file name makes the item unreadable.
     if (!IsSafeExtension(item->Ext)) return;
     try {
@@ -132,7 +133,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             if (!ExtractBlockToStream(Stream, *c.Source, ItemBlock(package, *item))) return;
         }
         // 8. Flash and video items are shown by their players.
-        if (kind != ItemKind::Picture) return;
+        if (kind != ItemKind::Picture || cancelled()) return;
         // 9. The target monitor's background.
         TargetSlot = (previousSlot + 1) % std::max(1, c.MonitorCount);
         if (TargetSlot < 0) TargetSlot = 0;
@@ -162,6 +163,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             jpeg->SetShowSize(placed.Width(), placed.Height());
         }
         graphic->LoadFromBytes(bytes);
+        if (cancelled()) return;
         // An opaque picture (a JPEG) drawn onto a cleared bitmap comes out unchanged: the
         // bitmap takes it over instead (step 13).
         const bool takeOver = !isPng && !gifCandidate && graphic->Opaque();
@@ -184,6 +186,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
                 GifFrames.Frames.clear();
                 GifFrames.DelaysMs.clear();
                 for (const auto& f : frames) {
+                    if (cancelled()) return;
                     TBitmap32 copy;
                     {
                         const TCanvasLockGuard lock(f.Image.CanvasLock());

@@ -4,6 +4,7 @@
 // white border and the image frame. Everything here works on bitmaps the preparer owns, plus
 // the monitor backgrounds under their canvas locks.
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ struct TPreparationContext {
     std::array<TPoint, MaxMonitors> MonitorSizes{};  // size of each monitor by number
     std::filesystem::path TempFolder;
     TRandomInt Random;
+    // Set when the saver closes: a job in progress stops at its next step.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 struct TGifFrameSet {

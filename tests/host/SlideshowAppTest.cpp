@@ -1,5 +1,5 @@
 // The running slideshow of the real saver: which item each slide change shows, and on which
-// monitor, read from the saver's trace log.
+// monitor, read from the saver's trace log and from the X server's screen.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -68,6 +68,30 @@ TEST_F(SlideshowApp, ItemsFollowInOrderRoundRobinOverTwoMonitors) {
     ASSERT_GE(slides.size(), 4u) << saver.Stderr();
     EXPECT_EQ(std::vector<std::string>(slides.begin(), slides.begin() + 4),
               (std::vector<std::string>{"0 0", "1 1", "2 0", "0 1"}));
+}
+
+TEST_F(SlideshowApp, TheScreenShowsEachItemInTurn) {
+    Xvfb x({"160x120x24"});
+    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    PackageDescription d = SolidColours(3);
+    d.Settings.Seconds = 2;  // time for a screenshot in the middle of each slide
+    const auto exe = MakeSaver(dir_, "saver", d);
+    auto env = Env("xcb");
+    env["DISPLAY"] = x.Display();
+    SaverProcess saver(dir_, exe, {"/s"}, env);
+    const QRgb expected[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_GE(WaitForSlides(saver, k + 1).size(), k + 1) << saver.Stderr();
+        std::this_thread::sleep_for(400ms);
+        const auto shot = dir_ / ("slide" + std::to_string(k) + ".png");
+        ASSERT_EQ(RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                          x.Display()),
+                  0);
+        const QImage image(QString::fromStdString(shot.string()));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixel(80, 60) & 0xFFFFFF, expected[k] & 0xFFFFFF) << "slide " << k;
+        EXPECT_EQ(Slides(saver).size(), k + 1) << "the slide changed before the screenshot";
+    }
 }
 
 TEST_F(SlideshowApp, AFixedFirstItemIsShownOnlyFirst) {

@@ -104,7 +104,7 @@ class SlidePreparationTest : public ::testing::Test {
     }
 
     // Reads the package and makes a preparer for a 40 x 30 monitor with a plain background.
-    TSlidePreparer& Build(PackageDescription d) {
+    TSlidePreparer& Build(PackageDescription d, const std::atomic<bool>* cancel = nullptr) {
         d.Settings.BackgroundColor = 0x00336699;  // keyed GIF pixels take this colour
         file_ = WritePackageToMemory(d);
         source_ = std::make_unique<MemoryByteSource>(file_);
@@ -119,6 +119,7 @@ class SlidePreparationTest : public ::testing::Test {
         c.SlotSizes[0] = c.MonitorSizes[0] = {40, 30};
         c.TempFolder = scratch_.Path();
         c.Random = [](std::int32_t) { return 0; };
+        c.Cancel = cancel;
         preparer_ = std::make_unique<TSlidePreparer>(std::move(c));
         return *preparer_;
     }
@@ -254,6 +255,18 @@ TEST_F(SlidePreparationTest, UnreadableUnsafeOrMissingItemsLeaveTheBackground) {
     EXPECT_TRUE(IsSafeExtension(".jpeg"));
     EXPECT_FALSE(IsSafeExtension(".j/g"));
     EXPECT_FALSE(IsSafeExtension("jpg"));
+}
+
+TEST_F(SlidePreparationTest, AJobOfAClosingSaverStopsBeforeTheItemIsRead) {
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    PackageDescription d = test::EmptyDescription();
+    d.Items.push_back({Item(".jpg", 0), test::PackedPayload(test::SaveImage(picture, "JPEG"))});
+    const std::atomic<bool> closing{true};
+    TSlidePreparer& p = Build(d, &closing);
+    p.Prepare(0, -1);
+    EXPECT_EQ(p.SlideBitmap->Pixel(20, 15), kBackground);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));  // nothing was extracted
 }
 
 }  // namespace

@@ -1,0 +1,242 @@
+// The running slideshow in one process, driven through its slide timer: which item each change
+// shows and on what terms (order, display time, effect), the desktop start, stepping back,
+// pausing, and a timer that fires while a transition still draws. The pictures are solid
+// colours, so what a monitor shows is read from one pixel.
+#include "slideshow/Slideshow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <thread>
+
+#include "package/Manifest.h"
+#include "package/TestPackages.h"
+#include "render/TestPictures.h"
+
+namespace lumivale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+constexpr std::uint32_t kDesktop = 0xFFFF00FFu;
+
+template <class Condition>
+bool PumpUntil(Condition condition, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+struct Slide {
+    std::int32_t Item, Slot;
+    friend bool operator==(const Slide&, const Slide&) = default;
+};
+
+class SlideshowTest : public ::testing::Test {
+  protected:
+    // `count` items of 64 x 48 pixels filling a monitor of the same size.
+    void Make(int count, const std::function<void(PackageDescription&)>& adjust = {}) {
+        PackageDescription d = EmptyDescription("Slides");
+        d.Settings.Seconds = 1;
+        d.Strings.S[17].clear();  // no effect
+        for (int i = 0; i < count; ++i) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(kColours[i % 4]);
+            TImgData item = DefaultItemRecord();
+            item.Ext = ".png";
+            d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+        }
+        if (adjust) adjust(d);
+        const auto file = dir_.Write("saver.bin", WritePackageToMemory(d));
+        const FileByteSource source(file);
+        package_ = ReadPackage(source);
+        random_.Seed(7);
+
+        TSlideshowSetup setup;
+        setup.Package = &package_;
+        setup.PackageFile = file;
+        setup.EffectSelection = package_.Strings.Effect();
+        setup.SlotRects[0] = TRect{0, 0, 64, 48};
+        setup.MonitorSizes[0] = {64, 48};
+        setup.PresentationMode = presentation_;
+        setup.StopRequested = &stop_;
+        setup.Random = &random_;
+        setup.Grab = [](const TRect& r) {
+            QImage desktop(r.Width(), r.Height(), QImage::Format_RGB32);
+            desktop.fill(kDesktop);
+            return desktop;
+        };
+        setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
+            slides_.push_back({item, slot});
+        };
+        slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
+    }
+
+    // The colour in the middle of what the monitor shows.
+    std::uint32_t Shown() const {
+        const TBitmap32* b = slideshow_->DisplayBuffer(0);
+        return b ? b->Pixel(b->Width() / 2, b->Height() / 2).Argb : 0;
+    }
+    // Waits until the change in progress is over and its end has been handled.
+    void Settle() {
+        ASSERT_TRUE(PumpUntil([&] { return !slideshow_->Engine().TransitionRunning(); }));
+        PumpUntil([] { return false; }, 30);
+    }
+    // The slide timer fires (as if its interval had passed) and the next slide comes in; the
+    // timer looks again shortly while the preloader still prepares it.
+    void Fire() {
+        const std::size_t before = slides_.size();
+        slideshow_->TimerTimer();
+        ASSERT_TRUE(PumpUntil([&] { return slides_.size() > before; }));
+        Settle();
+    }
+    std::vector<std::int32_t> Items() const {
+        std::vector<std::int32_t> items;
+        for (const Slide& s : slides_) items.push_back(s.Item);
+        return items;
+    }
+
+    ScratchDir dir_;
+    TPackage package_;
+    TRandom random_;
+    std::atomic<bool> stop_{false};
+    bool presentation_ = false;
+    std::vector<Slide> slides_;
+    std::unique_ptr<TSlideshow> slideshow_;
+};
+
+TEST_F(SlideshowTest, EachItemStandsForItsOwnDurationOrTheGlobalSeconds) {
+    Make(3, [](PackageDescription& d) {
+        d.Items[1].Record.Duration = 3;
+        d.Items[2].Record.Duration = -1;
+    });
+    slideshow_->Start();
+    Settle();
+    std::vector<int> intervals{slideshow_->SlideTimer().interval()};
+    std::vector<std::uint32_t> colours{Shown()};
+    for (int i = 0; i < 3; ++i) {
+        Fire();
+        EXPECT_TRUE(slideshow_->SlideTimer().isActive());
+        intervals.push_back(slideshow_->SlideTimer().interval());
+        colours.push_back(Shown());
+    }
+    EXPECT_EQ(Items(), (std::vector<std::int32_t>{0, 1, 2, 0}));
+    EXPECT_EQ(intervals, (std::vector<int>{1000, 3000, 1000, 1000}));
+    EXPECT_EQ(colours,
+              (std::vector<std::uint32_t>{kColours[0], kColours[1], kColours[2], kColours[0]}));
+}
+
+TEST_F(SlideshowTest, RandomNeverRepeatsAnItemAndShuffleCyclesOnePermutation) {
+    Make(3, [](PackageDescription& d) { d.Settings.DisplayOrder = 1; });
+    slideshow_->Start();
+    Settle();
+    for (int i = 0; i < 20; ++i) Fire();
+    for (std::size_t i = 1; i < slides_.size(); ++i)
+        EXPECT_NE(slides_[i].Item, slides_[i - 1].Item) << "change " << i;
+
+    slides_.clear();
+    slideshow_.reset();
+    Make(3, [](PackageDescription& d) { d.Settings.DisplayOrder = 2; });
+    slideshow_->Start();
+    Settle();
+    for (int i = 0; i < 8; ++i) Fire();
+    const std::vector<std::int32_t> items = Items();
+    ASSERT_EQ(items.size(), 9u);
+    std::vector<std::int32_t> first(items.begin(), items.begin() + 3);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<std::int32_t>{0, 1, 2}));
+    for (std::size_t i = 3; i < items.size(); ++i) EXPECT_EQ(items[i], items[i - 3]) << i;
+}
+
+TEST_F(SlideshowTest, ASingleItemIsShownAgainWithoutAnEffectWhenAskedFor) {
+    Make(1, [](PackageDescription& d) {
+        d.Strings.S[17] = std::string(1, char(115));  // Crossfade
+    });
+    slideshow_->Start();
+    Settle();
+    EXPECT_FALSE(slideshow_->SlideTimer().isActive());  // one item: the slide stands
+    slideshow_->Next();
+    ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; }));
+    Settle();
+    EXPECT_EQ(slides_[1], (Slide{0, 0}));
+    EXPECT_EQ(slideshow_->Engine().LastEffect(), 0);
+    EXPECT_EQ(Shown(), kColours[0]);
+}
+
+TEST_F(SlideshowTest, ADesktopStartShowsTheDesktopFirstThenTheFirstItem) {
+    Make(2, [](PackageDescription& d) { d.Settings.DesktopStart = 1; });
+    slideshow_->Start();
+    EXPECT_EQ(Shown(), kDesktop);
+    EXPECT_TRUE(slides_.empty());
+    EXPECT_EQ(slideshow_->SlideTimer().interval(), 1);  // the first item follows at once
+    ASSERT_TRUE(PumpUntil([&] { return !slides_.empty(); }));
+    Settle();
+    EXPECT_EQ(slides_[0], (Slide{0, 0}));
+    EXPECT_EQ(Shown(), kColours[0]);
+    EXPECT_EQ(slideshow_->SlideTimer().interval(), 1000);
+}
+
+TEST_F(SlideshowTest, BackShowsThePreviousItemAndPauseHoldsTheSlide) {
+    presentation_ = true;
+    Make(3);
+    slideshow_->Start();
+    Settle();
+    Fire();
+    Fire();  // items 0, 1, 2
+    slideshow_->Back();
+    ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 4; }));
+    Settle();
+    EXPECT_EQ(slides_.back().Item, 1);
+    EXPECT_EQ(Shown(), kColours[1]);
+
+    slideshow_->Pause();
+    EXPECT_FALSE(slideshow_->SlideTimer().isActive());
+    PumpUntil([] { return false; }, 1300);  // longer than a slide stands
+    EXPECT_EQ(slides_.size(), 4u);
+    slideshow_->Play();
+    ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 5; }));
+    EXPECT_EQ(slides_.back().Item, 2);
+}
+
+TEST_F(SlideshowTest, ATimerFiringDuringATransitionComesBackInsteadOfWaiting) {
+    Make(2, [](PackageDescription& d) {
+        d.Strings.S[17] = std::string(1, char(115));  // Crossfade
+        d.Settings.EffectSpeed = 1;                   // fifteen seconds
+    });
+    slideshow_->Start();
+    slideshow_->Engine().RequestAbort();  // the first slide at once
+    Settle();
+    slideshow_->SlideTimer().stop();
+    slideshow_->TimerTimer();  // item 1 comes in slowly
+    ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; }));
+    ASSERT_TRUE(slideshow_->Engine().TransitionRunning());
+    const auto before = slides_.size();
+    QElapsedTimer clock;
+    clock.start();
+    slideshow_->TimerTimer();
+    EXPECT_LT(clock.elapsed(), 1000);  // the GUI thread did not wait for the transition
+    EXPECT_EQ(slides_.size(), before);
+    EXPECT_TRUE(slideshow_->SlideTimer().isActive());  // it looks again shortly
+    EXPECT_LE(slideshow_->SlideTimer().interval(), 100);
+    slideshow_->SlideTimer().stop();
+    slideshow_->Engine().RequestAbort();
+    Settle();
+}
+
+}  // namespace
+}  // namespace lumivale::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests happens without a display: no window is ever shown here.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
