@@ -76,52 +76,93 @@ void BlendSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t count,
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i x) {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+// Eight pixels over an opaque background, colour channels weighted a (the source) and
+// inv = 255 - a (the background), both given in every sixteen-bit lane. The channels are
+// taken in two sets of sixteen-bit lanes, blue and red by masking, green and alpha by
+// shifting, so no bytes are unpacked or packed. The alpha byte comes out as
+// Div255(sourceAlpha * a + 255 * inv): 255 whenever the source is opaque.
+__attribute__((target("avx2"))) inline __m256i MixOpaqueAvx2(__m256i s, __m256i d, __m256i a,
+                                                             __m256i inv) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i k257 = _mm256_set1_epi16(257);
+    // Rounded x / 255 as in Div255: ((x + 128) * 257) >> 16, exact for x <= 255 * 255.
+    __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, lowBytes), a),
+                                    _mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), inv));
+    __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a),
+                                   _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv));
+    even = _mm256_mulhi_epu16(_mm256_add_epi16(even, half), k257);
+    odd = _mm256_mulhi_epu16(_mm256_add_epi16(odd, half), k257);
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
-__attribute__((target("avx2"))) inline __m256i MixAvx2(__m256i f, __m256i b, __m256i a) {
+// Eight pixels of any alpha: skipped when the source is transparent, copied when it is opaque
+// at full master alpha, mixed when the background is opaque, left to the scalar body else.
+__attribute__((target("avx2"))) inline void BlendEightAvx2(std::uint32_t* dst,
+                                                           const std::uint32_t* src,
+                                                           std::uint8_t master) {
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    if (_mm256_testz_si256(s, alphaMask)) return;
+    const bool scale = master != 255;
+    if (!scale && _mm256_testc_si256(s, alphaMask)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
+        return;
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    if (!_mm256_testc_si256(d, alphaMask)) {
+        BlendScalar(dst, src, 8, master);
+        return;
+    }
+    // Each pixel's alpha byte into both of its sixteen-bit lanes, scaled by the master alpha.
+    const __m256i spread =
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
+                         3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    __m256i a = _mm256_shuffle_epi8(s, spread);
+    if (scale)
+        a = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_set1_epi16(master)),
+                                                _mm256_set1_epi16(128)),
+                               _mm256_set1_epi16(257));
     const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return Div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(f, a), _mm256_mullo_epi16(b, inv)));
-}
-
-__attribute__((target("avx2"))) inline __m256i WeightsAvx2(__m256i f, __m256i master, bool scale) {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
-    return scale ? Div255Avx2(_mm256_mullo_epi16(a, master)) : a;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_or_si256(MixOpaqueAvx2(s, d, a, inv), alphaMask));
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::uint32_t* src,
                                                std::size_t count, std::uint8_t master) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i m = _mm256_set1_epi16(master);
     const bool scale = master != 255;
+    // Opaque over opaque, the usual case: every pixel weighs Div255(255 * master) = master.
+    const __m256i a = _mm256_set1_epi16(master);
+    const __m256i inv = _mm256_set1_epi16(static_cast<std::int16_t>(255 - master));
     std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i sa = _mm256_and_si256(s, alphaMask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
-        const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1;
-        if (opaque && !scale) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+    for (; i + 16 <= count; i += 16) {
+        const auto* s = reinterpret_cast<const __m256i*>(src + i);
+        auto* d = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i s0 = _mm256_loadu_si256(s);
+        const __m256i s1 = _mm256_loadu_si256(s + 1);
+        const __m256i sa = _mm256_and_si256(s0, s1);
+        if (!scale && _mm256_testc_si256(sa, alphaMask)) {
+            _mm256_storeu_si256(d, s0);
+            _mm256_storeu_si256(d + 1, s1);
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) !=
-            -1) {
-            BlendScalar(dst + i, src + i, 8, master);
+        const __m256i d0 = _mm256_loadu_si256(d);
+        const __m256i d1 = _mm256_loadu_si256(d + 1);
+        if (scale &&
+            _mm256_testc_si256(_mm256_and_si256(sa, _mm256_and_si256(d0, d1)), alphaMask)) {
+            _mm256_storeu_si256(d, MixOpaqueAvx2(s0, d0, a, inv));
+            _mm256_storeu_si256(d + 1, MixOpaqueAvx2(s1, d1, a, inv));
             continue;
         }
-        const __m256i sl = _mm256_unpacklo_epi8(s, zero);
-        const __m256i sh = _mm256_unpackhi_epi8(s, zero);
-        const __m256i al = opaque ? m : WeightsAvx2(sl, m, scale);
-        const __m256i ah = opaque ? m : WeightsAvx2(sh, m, scale);
-        const __m256i lo = MixAvx2(sl, _mm256_unpacklo_epi8(d, zero), al);
-        const __m256i hi = MixAvx2(sh, _mm256_unpackhi_epi8(d, zero), ah);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaMask));
+        BlendEightAvx2(dst + i, src + i, master);
+        BlendEightAvx2(dst + i + 8, src + i + 8, master);
+    }
+    if (i + 8 <= count) {
+        BlendEightAvx2(dst + i, src + i, master);
+        i += 8;
     }
     BlendSse2(dst + i, src + i, count - i, master);
 }

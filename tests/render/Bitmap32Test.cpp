@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include "render/Bitmap32.h"
 #include "render/PixelRows.h"
@@ -63,6 +64,67 @@ TEST(PixelRows, VectorBlendsGiveTheScalarPixels) {
         if (pixelrows::HasAvx2()) {
             pixelrows::BlendAvx2(avx.data(), src.data(), n, master);
             EXPECT_EQ(avx, expected) << int(master);
+        }
+    }
+}
+
+// The first pixel where two rows differ, or -1: a whole row would be too long to print.
+std::ptrdiff_t FirstDifference(const std::vector<std::uint32_t>& a,
+                               const std::vector<std::uint32_t>& b) {
+    const auto m = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return m.first == a.end() && m.second == b.end() ? -1 : m.first - a.begin();
+}
+
+// Opaque over opaque takes the vector bodies' sixteen-pixel path: every pair of channel
+// values in every channel, at every master alpha, must give the scalar pixel.
+TEST(PixelRows, VectorBlendsOfOpaqueRowsGiveTheScalarPixelsForEveryChannelPair) {
+    std::vector<std::uint32_t> src(65536), dst(65536);
+    for (std::uint32_t k = 0; k < 65536; ++k) {
+        const std::uint32_t f = k & 255, b = k >> 8;
+        src[k] =
+            TColor32::FromArgb(255, std::uint8_t(f), std::uint8_t(255 - f), std::uint8_t(f ^ 0x5A))
+                .Argb;
+        dst[k] =
+            TColor32::FromArgb(255, std::uint8_t(b), std::uint8_t(b ^ 0xA5), std::uint8_t(255 - b))
+                .Argb;
+    }
+    for (int master = 1; master <= 255; ++master) {
+        auto expected = dst, sse = dst, avx = dst;
+        pixelrows::BlendScalar(expected.data(), src.data(), src.size(), std::uint8_t(master));
+        pixelrows::BlendSse2(sse.data(), src.data(), src.size(), std::uint8_t(master));
+        ASSERT_EQ(FirstDifference(sse, expected), -1) << master;
+        if (pixelrows::HasAvx2()) {
+            pixelrows::BlendAvx2(avx.data(), src.data(), src.size(), std::uint8_t(master));
+            ASSERT_EQ(FirstDifference(avx, expected), -1) << master;
+        }
+    }
+}
+
+// Runs that are opaque but for one pixel, in the source or the background, at each place in
+// a run of sixteen: the vector bodies must leave their fast paths for exactly those runs.
+TEST(PixelRows, VectorBlendsHandleOneTranslucentPixelAnywhereInARun) {
+    std::mt19937 rng(11);
+    const std::size_t runs = 64, n = runs * 16 + 9;  // and a tail past the last whole run
+    for (const bool inSource : {true, false}) {
+        std::vector<std::uint32_t> src(n), dst(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            src[i] = rng() | 0xFF000000u;
+            dst[i] = rng() | 0xFF000000u;
+        }
+        for (std::size_t r = 0; r < runs; ++r) {
+            const std::size_t i = r * 16 + r % 16;
+            const std::uint32_t alpha = std::uint32_t(r * 4) << 24;  // 0 (transparent) first
+            (inSource ? src : dst)[i] = ((inSource ? src : dst)[i] & 0x00FFFFFFu) | alpha;
+        }
+        for (const std::uint8_t master : {255, 200, 128, 1}) {
+            auto expected = dst, sse = dst, avx = dst;
+            pixelrows::BlendScalar(expected.data(), src.data(), n, master);
+            pixelrows::BlendSse2(sse.data(), src.data(), n, master);
+            EXPECT_EQ(sse, expected) << inSource << ' ' << int(master);
+            if (pixelrows::HasAvx2()) {
+                pixelrows::BlendAvx2(avx.data(), src.data(), n, master);
+                EXPECT_EQ(avx, expected) << inSource << ' ' << int(master);
+            }
         }
     }
 }
