@@ -2,7 +2,13 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
 #include <string>
+
+// libjpeg's header wants FILE and size_t declared before it.
+#include <jpeglib.h>
 
 #include "render/Bitmap32Qt.h"
 
@@ -67,23 +73,104 @@ QImage ToArgb(QImage image) {
     return converted;
 }
 
-// Sets the reader up for a reduced JPEG decode and returns the stored size it will give.
-// libjpeg scales by 1/d in the IDCT; the clip (the picture less its last width % d columns
-// and height % d rows) makes its output exactly the scaled size, so the reader has nothing to
-// rescale (without it a size not divisible by d would be resampled once more).
-QSize PrepareReduction(QImageReader& reader, const TPictureHeader& h,
-                       const TDecodeOptions& options) {
-    const QSize stored(h.StoredWidth, h.StoredHeight);
-    if (h.Format != "jpeg" || options.ShowWidth <= 0 || options.ShowHeight <= 0) return stored;
+// The stored size a JPEG reduced by 1/d is given at: libjpeg's 1/d picture less its last
+// width % d columns and height % d rows.
+QSize ReducedSize(const TPictureHeader& h, std::int32_t d) {
+    return {h.StoredWidth / d, h.StoredHeight / d};
+}
+
+// Sets the reader up for a reduced JPEG decode and returns the reduction d. libjpeg scales by
+// 1/d in the IDCT; the clip (the picture less its last width % d columns and height % d rows)
+// makes its output exactly the reduced size, so the reader has nothing to rescale (without it
+// a size not divisible by d would be resampled once more).
+std::int32_t PrepareReduction(QImageReader& reader, const TPictureHeader& h,
+                              const TDecodeOptions& options) {
+    if (h.Format != "jpeg" || options.ShowWidth <= 0 || options.ShowHeight <= 0) return 1;
     const std::int32_t sw = h.Turned ? options.ShowHeight : options.ShowWidth;
     const std::int32_t sh = h.Turned ? options.ShowWidth : options.ShowHeight;
     const std::int32_t d = JpegReduction(h.StoredWidth, h.StoredHeight, sw, sh);
-    if (d == 1) return stored;
-    const std::int32_t w = h.StoredWidth - h.StoredWidth % d;
-    const std::int32_t ht = h.StoredHeight - h.StoredHeight % d;
-    reader.setClipRect(QRect(0, 0, w, ht));
-    reader.setScaledSize(QSize(w / d, ht / d));
-    return {w / d, ht / d};
+    if (d == 1) return 1;
+    const QSize size = ReducedSize(h, d);
+    reader.setClipRect(QRect(0, 0, size.width() * d, size.height() * d));
+    reader.setScaledSize(size);
+    return d;
+}
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
+// the decode with the message kept. Warnings (damaged data that still decodes) stay quiet.
+struct JpegErrors {
+    jpeg_error_mgr Manager;  // first: libjpeg hands this address back as info->err
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->Message);
+    std::longjmp(errors->Jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+enum class TJpegResult { Decoded, NotBgra, Failed };
+
+// Decodes a JPEG reduced by 1/d into `bits` (width x height, 32-bit rows): libjpeg scales in
+// its IDCT and writes blue, green, red, 0xFF bytes, which are ARGB32 words on a little-endian
+// machine (alpha, red, green, blue bytes on a big-endian one), so there is no conversion
+// pass. The output is libjpeg's 1/d picture (ceil(w / d) wide) less its columns and rows
+// beyond width x height; `spare` (spareWidth pixels) takes each whole row when it is wider. Colour
+// spaces other than YCbCr, RGB and grey (CMYK) give NotBgra and decode nothing. Only plain C
+// objects live in this frame: an error longjmps back into it.
+TJpegResult DecodeJpegRows(std::span<const std::uint8_t> bytes, std::int32_t d, std::uint32_t* bits,
+                           std::int32_t width, std::int32_t height, std::uint32_t* spare,
+                           std::size_t spareWidth, JpegErrors& errors) {
+    jpeg_decompress_struct info;
+    info.err = jpeg_std_error(&errors.Manager);
+    errors.Manager.error_exit = JpegErrorExit;
+    errors.Manager.emit_message = JpegQuiet;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.Jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return TJpegResult::Failed;
+    }
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB &&
+        info.jpeg_color_space != JCS_GRAYSCALE) {
+        jpeg_destroy_decompress(&info);
+        return TJpegResult::NotBgra;
+    }
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(d);
+    info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width < static_cast<JDIMENSION>(width) || info.output_width > spareWidth ||
+        info.output_height < static_cast<JDIMENSION>(height)) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(errors.Message, sizeof errors.Message, "%s",
+                      "the picture is not the size its header states");
+        return TJpegResult::Failed;
+    }
+    const bool direct = info.output_width == static_cast<JDIMENSION>(width);
+    constexpr std::int32_t kBatch = 16;
+    JSAMPROW rows[kBatch];
+    while (info.output_scanline < static_cast<JDIMENSION>(height)) {
+        const auto y = static_cast<std::int32_t>(info.output_scanline);
+        if (direct) {
+            const std::int32_t n = std::min(kBatch, height - y);
+            for (std::int32_t k = 0; k < n; ++k)
+                rows[k] = reinterpret_cast<JSAMPROW>(bits + std::int64_t{y + k} * width);
+            jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n));
+        } else {
+            rows[0] = reinterpret_cast<JSAMPROW>(spare);
+            if (jpeg_read_scanlines(&info, rows, 1) == 1)
+                std::copy_n(spare, width, bits + std::int64_t{y} * width);
+        }
+    }
+    // The rows below the reduced picture are not wanted.
+    jpeg_abort_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return TJpegResult::Decoded;
 }
 
 [[noreturn]] void DecodeFailed(const QImageReader& reader) {
@@ -117,24 +204,28 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
                        const TDecodeOptions& options) {
     Reader r(bytes);
     const TPictureHeader h = Header(r.Image);
-    const QSize size = PrepareReduction(r.Image, h, options);
-    QImage image;
-    const uchar* own = nullptr;
-    if (h.Format == "jpeg" && r.Image.transformation() == QImageIOHandler::TransformationNone) {
-        // The JPEG reader fills a 32-bit RGB image of the size it makes in place: with alpha
-        // 0xFF, the same bytes as ARGB32.
-        bitmap.SetSize(size.width(), size.height());
-        own = reinterpret_cast<const uchar*>(bitmap.Bits());
-        image = QImage(reinterpret_cast<uchar*>(bitmap.Bits()), size.width(), size.height(),
-                       static_cast<qsizetype>(size.width()) * 4, QImage::Format_RGB32);
-    }
-    if (!r.Image.read(&image) || image.isNull()) DecodeFailed(r.Image);
+    const std::int32_t d = PrepareReduction(r.Image, h, options);
     const bool jpeg = h.Format == "jpeg";
-    if (own != nullptr && image.constBits() == own) {
-        if (image.size() == size && image.format() == QImage::Format_RGB32) return jpeg;
-        image = image.copy();  // not what was asked for: let go of the bitmap's memory first
+    if (jpeg && r.Image.transformation() == QImageIOHandler::TransformationNone) {
+        // Upright: libjpeg decodes straight into the bitmap's memory.
+        const QSize size = ReducedSize(h, d);
+        bitmap.SetSize(size.width(), size.height());
+        std::vector<std::uint32_t> spare(static_cast<std::size_t>(h.StoredWidth / d + 1));
+        JpegErrors errors;
+        switch (DecodeJpegRows(bytes, d, bitmap.Bits(), size.width(), size.height(), spare.data(),
+                               spare.size(), errors)) {
+            case TJpegResult::Decoded:
+                return true;
+            case TJpegResult::Failed:
+                throw TImageError(std::string("The picture could not be decoded: ") +
+                                  errors.Message);
+            case TJpegResult::NotBgra:
+                break;  // Qt's reader converts it
+        }
     }
-    // The reader made its own image (another format, a grey JPEG, a turned picture).
+    // Qt's reader makes its own image (another format, a CMYK JPEG, a turned picture).
+    QImage image;
+    if (!r.Image.read(&image) || image.isNull()) DecodeFailed(r.Image);
     AssignQImage(bitmap, ToArgb(std::move(image)));
     return jpeg;
 }

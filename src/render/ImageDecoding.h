@@ -1,8 +1,9 @@
 #pragma once
-// Decoding pictures with Qt's image readers. Picture headers come from packages and from the
-// network, so sizes are checked before anything is decoded: a picture above the pixel limit is
-// refused like a picture that cannot be read, and an animation whose frames would not fit the
-// memory budget is read as a still.
+// Decoding pictures with Qt's image readers, and upright JPEGs with libjpeg itself straight
+// into a bitmap. Picture headers come from packages and from the network, so sizes are
+// checked before anything is decoded: a picture above the pixel limit is refused like a
+// picture that cannot be read, and an animation whose frames would not fit the memory budget
+// is read as a still.
 #include <QImage>
 #include <cstdint>
 #include <span>
@@ -48,8 +49,9 @@ struct TDecodeOptions {
 // height % d rows), never resampled again by the reader.
 QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& options = {});
 
-// The same picture into the bitmap, sized to it. A JPEG that needs no turning is decoded
-// straight into the bitmap's memory; other pictures are converted into it. Returns true when
+// The same picture into the bitmap, sized to it. A JPEG that needs no turning is decoded by
+// libjpeg straight into the bitmap's memory (same pixels as Qt's reader gives); other
+// pictures are read by Qt and converted into it. Returns true when
 // every pixel is known to be opaque (a JPEG). Throws TImageError (TBitmapError for a picture
 // no bitmap may hold); the bitmap's content is then undefined.
 bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -102,6 +105,61 @@ TEST(JpegDecoding, ReducedDecodesAreExactScalingsOfTheWholePicture) {
                 ASSERT_EQ(p, viaImage.Pixel(x, y)) << c.Name << " " << x << "," << y;
             }
     }
+}
+
+// A 64 x 48 colour picture with something in every block, as a baseline or progressive JPEG.
+std::vector<std::uint8_t> BusyJpeg(bool progressive) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 255));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(picture));
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+// Data cut short decodes as far as it goes (libjpeg only warns), like Qt's reader does.
+TEST(JpegDecoding, ATruncatedJpegKeepsTheRowsItHas) {
+    const std::vector<std::uint8_t> whole = BusyJpeg(false);
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
+    TBitmap32 full, part;
+    ASSERT_TRUE(DecodePictureInto(full, whole));
+    ASSERT_TRUE(DecodePictureInto(part, cut));
+    ASSERT_EQ((TPoint{part.Width(), part.Height()}), (TPoint{64, 48}));
+    // The first row of blocks (16 rows; the last one is smoothed with the chroma below it)
+    // comes out whole, the bottom row from made-up data.
+    for (std::int32_t y = 0; y < 15; ++y)
+        for (std::int32_t x = 0; x < 64; ++x) ASSERT_EQ(part.Pixel(x, y), full.Pixel(x, y)) << y;
+    bool bottomDiffers = false;
+    for (std::int32_t x = 0; x < 64; ++x) bottomDiffers |= part.Pixel(x, 47) != full.Pixel(x, 47);
+    EXPECT_TRUE(bottomDiffers);
+}
+
+// A fatal libjpeg error after a readable header (here a second scan with impossible
+// parameters) is a TImageError, not the end of the process.
+TEST(JpegDecoding, AnErrorInsideTheDataIsAnImageError) {
+    std::vector<std::uint8_t> jpeg = BusyJpeg(true);
+    TBitmap32 b;
+    ASSERT_TRUE(DecodePictureInto(b, jpeg, {32, 24}));
+    // Find the second start of scan (FF DA; entropy data never holds FF DA) and give it a
+    // spectral range that ends before it starts.
+    std::vector<std::size_t> scans;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) scans.push_back(i);
+    ASSERT_GE(scans.size(), 2u);
+    const std::size_t sos = scans[1];
+    const std::size_t components = jpeg[sos + 4];
+    const std::size_t ss = sos + 5 + 2 * components;  // Ss, Se, Ah/Al follow the components
+    jpeg[ss] = 5;
+    jpeg[ss + 1] = 2;
+    EXPECT_NO_THROW(ReadPictureHeader(jpeg));  // the header before the first scan is fine
+    for (const std::int32_t show : {0, 32})
+        EXPECT_THROW(DecodePictureInto(b, jpeg, {show, show * 3 / 4}), TImageError) << show;
 }
 
 TEST(JpegDecoding, OtherPicturesKeepTheirAlphaAndAreNotCalledOpaque) {
