@@ -142,6 +142,10 @@ void TSlideshow::TimerTimer() {
         } else if (engine_->TransitionRunning()) {
             // Never wait for a transition here: it needs this thread to present its frames.
             StartSlideTimer(kRetryMs);
+        } else if (!preloader_->JobStarted()) {
+            // The slide asked for last is not being prepared yet (Back, Next): look again
+            // rather than show the one prepared before.
+            StartSlideTimer(kRetryMs);
         } else {
             StartWaitingAnimation();
             if (!preloader_->ImageLoadingLock().try_lock()) {
@@ -203,11 +207,23 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         if (KindOfItem(setup_.Package->Items[index].Ext) != ItemKind::Picture) return;
         slideSlot_ = (slideSlot_ + 1) % std::max(1, setup_.MonitorCount);
         shownItem_ = index;
+        // The background and image-frame pairs are exchanged, never copied.
+        std::swap(backgroundBitmap_, prepared.BackgroundBitmap);
+        if (prepared.AnimatedGif) {
+            std::swap(gifFrames_, prepared.GifFrames);
+            gifFrameIndex_ = 0;
+            gifFrameClock_ = NowMs();
+        }
+        imageRect_ = prepared.ImageRect;
+        std::swap(imageFrameBitmap_, prepared.ImageFrameBitmap);
         TBitmap32 slide = std::move(*prepared.SlideBitmap);
         prepared.SlideBitmap.reset();
+        if (setup_.BuildStaticOverlays) setup_.BuildStaticOverlays(slide, index);
         slide.ResetAlpha(255);
 
         const TImgData& item = setup_.Package->Items[index];
+        if (item.EnterSoundIndex >= 0 && setup_.LoadEnterSound)
+            setup_.LoadEnterSound(item.EnterSoundIndex);
         const EffectChoice choice =
             ChooseEffectFor(item, effectSelection_, setup_.Package->Trailer.EffectSpeed);
         const int effect = RandomEffect(choice.Selection, *setup_.Random);
@@ -220,6 +236,9 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
             setup_.TransitionFrameHook, std::move(outgoing), [this] { RestartTimer(); },
             Color32FromWinColor(setup_.Package->Trailer.BackgroundColor));
         if (setup_.SlideLoaded) setup_.SlideLoaded(index, slot);
+        // The picture is decoded: its extracted file is no longer needed.
+        std::error_code ignored;
+        if (!prepared.TempFile.empty()) std::filesystem::remove(prepared.TempFile, ignored);
         if (!started) {
             lock.unlock();
             RestartTimer();

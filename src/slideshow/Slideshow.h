@@ -38,6 +38,10 @@ struct TSlideshowSetup {
     std::function<void(std::int32_t item, std::int32_t slot)> SlideLoaded;  // a trace point
     // Draws the overlays over a frame (the waiting animation and transitions); may be empty.
     TFrameHook TransitionFrameHook;
+    // The static overlays (logo, the item's label, the news band) drawn onto a new slide.
+    std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
+    // The item's enter sound starts (items with one, when sounds are not muted).
+    std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
 };
 
 class TSlideshow final : public QObject {
@@ -59,6 +63,12 @@ class TSlideshow final : public QObject {
     TSlideScheduler& Scheduler() { return scheduler_; }
     QTimer& SlideTimer() { return timer_; }
     std::int32_t SlideSlot() const { return slideSlot_; }
+    // The shown slide's background and its picture as placed (for pan-and-zoom), taken over
+    // from the preloader, which gets the previous pair back for its next job.
+    const TBitmap32& BackgroundBitmap() const { return *backgroundBitmap_; }
+    const TBitmap32& ImageFrameBitmap() const { return *imageFrameBitmap_; }
+    TRect ImageRect() const { return imageRect_; }
+    const TGifFrameSet& GifFrames() const { return gifFrames_; }
     std::int32_t ShownItem() const { return shownItem_; }
 
     // StopWaitingAnimation: ends the animation over the frozen slide, if one runs.
@@ -98,6 +108,12 @@ class TSlideshow final : public QObject {
     std::int32_t shownItem_ = -1;
     std::array<TBitmap32, MaxMonitors> displayBuffers_;
     std::array<TBitmap32, MaxMonitors> cleanFrames_;
+    std::unique_ptr<TBitmap32> backgroundBitmap_ = std::make_unique<TBitmap32>();
+    std::unique_ptr<TBitmap32> imageFrameBitmap_ = std::make_unique<TBitmap32>();
+    TRect imageRect_;
+    TGifFrameSet gifFrames_;
+    std::int32_t gifFrameIndex_ = 0;
+    std::uint32_t gifFrameClock_ = 0;
     std::array<std::shared_ptr<TFrameTarget>, MaxMonitors> targets_;
     // The preloader takes it before the image-loading lock; the waiting animation holds it.
     std::mutex waitingAnimationLock_;
