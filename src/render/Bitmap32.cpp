@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "render/PixelPool.h"
 #include "render/PixelRows.h"
 #include "render/Resample.h"
 
@@ -31,7 +32,7 @@ constexpr std::size_t kMapFrom = std::size_t{4} << 20;
 void TPixelRelease::operator()(std::uint32_t* pixels) const noexcept {
 #ifdef __linux__
     if (Mapped > 0) {
-        munmap(pixels, Mapped);
+        TPixelPool::Shared().Give(pixels, Mapped);
         return;
     }
 #endif
@@ -45,6 +46,8 @@ TBitmap32::Pixels TBitmap32::AllocatePixels(std::size_t n, bool& zeroed) {
     if (bytes >= kMapFrom) {
         // Map a huge page more than needed and keep the aligned part.
         const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* kept = TPixelPool::Shared().Take(length))
+            return Pixels(static_cast<std::uint32_t*>(kept), TPixelRelease{length});
         void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw != MAP_FAILED) {

@@ -1,0 +1,70 @@
+#include "render/PixelPool.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace lumivale {
+namespace {
+
+void Unmap(void* start, std::size_t length) {
+#ifdef __linux__
+    munmap(start, length);
+#else
+    (void)start;
+    (void)length;
+#endif
+}
+
+}  // namespace
+
+TPixelPool::~TPixelPool() {
+    for (const Mapping& m : kept_) Unmap(m.Start, m.Length);
+}
+
+void* TPixelPool::Take(std::size_t length) {
+    const std::lock_guard guard(lock_);
+    // The most recently kept first: its pages are the likeliest to be in the caches.
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+        if (it->Length != length) continue;
+        void* start = it->Start;
+        keptBytes_ -= length;
+        kept_.erase(std::next(it).base());
+        return start;
+    }
+    return nullptr;
+}
+
+void TPixelPool::Give(void* start, std::size_t length) {
+    {
+        const std::lock_guard guard(lock_);
+        if (length <= maxBytes_ && maxBuffers_ > 0) {
+            // Room is made by returning the oldest mappings.
+            std::vector<Mapping> drop;
+            while (!kept_.empty() &&
+                   (keptBytes_ + length > maxBytes_ || kept_.size() >= maxBuffers_)) {
+                drop.push_back(kept_.front());
+                keptBytes_ -= kept_.front().Length;
+                kept_.erase(kept_.begin());
+            }
+            kept_.push_back({start, length});
+            keptBytes_ += length;
+            start = nullptr;
+            for (const Mapping& m : drop) Unmap(m.Start, m.Length);
+        }
+    }
+    if (start != nullptr) Unmap(start, length);
+}
+
+std::size_t TPixelPool::KeptBytes() const {
+    const std::lock_guard guard(lock_);
+    return keptBytes_;
+}
+
+TPixelPool& TPixelPool::Shared() {
+    // Enough for the frames of a slide change on a 1920 x 1080 monitor (8 MB each).
+    static TPixelPool pool(std::size_t{128} << 20, 16);
+    return pool;
+}
+
+}  // namespace lumivale
