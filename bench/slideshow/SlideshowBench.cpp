@@ -183,7 +183,12 @@ int main(int argc, char** argv) {
         int changes = 0;
         long rss200 = 0, threads200 = 0, files200 = 0;
         run.onSlide = [&](std::int32_t) {
-            if (++changes == soakMark) {
+            ++changes;
+            // Resident memory along the way: growth that levels off is the allocator's, a
+            // steady climb is a leak.
+            if (changes % (soakChanges / 10) == 0)
+                std::printf("  soak: after %d changes RSS %ld kB\n", changes, ProcStatus("VmRSS:"));
+            if (changes == soakMark) {
                 rss200 = ProcStatus("VmRSS:");
                 threads200 = ProcStatus("Threads:");
                 files200 = OpenFiles();
