@@ -150,32 +150,42 @@ void BM_PreparedSlideFromJpeg12Mp(benchmark::State& state) {
     c.TempFolder = std::filesystem::temp_directory_path();
     c.Random = [](std::int32_t) { return 0; };
     TSlidePreparer preparer(std::move(c));
+    preparer.Prepare(0, -1);  // warm: the first slide's memory is new to the process
     for (auto _ : state) {
         preparer.Prepare(0, -1);
         if (preparer.ImageRect != TRect{240, 0, 1680, 1080}) state.SkipWithError("not placed");
     }
     state.SetLabel("4000x3000 JPEG -> 1440x1080 on 1920x1080");
 }
-BENCHMARK(BM_PreparedSlideFromJpeg12Mp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreparedSlideFromJpeg12Mp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 #ifdef LUMIVALE_HAVE_VIPS
 void BM_VipsThumbnailBuffer12MpTo1440x1080(benchmark::State& state) {
     const auto& bytes = Jpeg12Mp();
-    for (auto _ : state) {
+    const auto thumbnail = [&] {
         VipsImage* out = nullptr;
         if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), &out, 1440,
-                                  "height", 1080, nullptr) != 0) {
-            state.SkipWithError(vips_error_buffer());
-            break;
-        }
+                                  "height", 1080, nullptr) != 0)
+            return false;
         std::size_t size = 0;
         void* pixels = vips_image_write_to_memory(out, &size);
         benchmark::DoNotOptimize(pixels);
         g_free(pixels);
         g_object_unref(out);
+        return true;
+    };
+    thumbnail();  // warm, as ours: the first call starts libvips' threads
+    for (auto _ : state) {
+        if (!thumbnail()) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
     }
 }
-BENCHMARK(BM_VipsThumbnailBuffer12MpTo1440x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsThumbnailBuffer12MpTo1440x1080)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 #endif
 
 }  // namespace
