@@ -2,6 +2,11 @@
 
 #include <chrono>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace lumivale {
 
 TImageLoaderThread::TImageLoaderThread(TPreparationContext context,
@@ -38,6 +43,11 @@ void TImageLoaderThread::RequestPreload(std::int32_t item, std::int32_t lastSlot
 }
 
 void TImageLoaderThread::Body() {
+#ifdef __linux__
+    // The lowest priority: preparing the next slide never competes with the one on screen.
+    // (Lowering a thread's priority needs no privilege; failing to is harmless.)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
     for (;;) {
         std::int32_t item, lastSlot;
         {
