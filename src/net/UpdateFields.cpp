@@ -4,15 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "package/AsciiCase.h"
+
 namespace lumivale {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string_view Trim(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -42,7 +37,7 @@ std::int32_t LabelPositionFromText(std::string_view text) {
     static constexpr std::string_view kNames[] = {"top-left",    "top-right",    "top-center",
                                                   "bottom-left", "bottom-right", "bottom-center",
                                                   "center"};
-    const std::string name = Lower(Trim(text));
+    const std::string name = LowerAscii(Trim(text));
     for (std::int32_t i = 0; i < 7; ++i)
         if (name == kNames[i]) return i;
     return 3;
@@ -68,8 +63,8 @@ std::int32_t FontSizeFromText(std::string_view text) {
 }
 
 std::int32_t SizeModeFromText(std::string_view imageSize, std::string_view imagePos) {
-    const std::string size = Lower(imageSize);
-    const bool random = Lower(imagePos) == "random";
+    const std::string size = LowerAscii(imageSize);
+    const bool random = LowerAscii(imagePos) == "random";
     if (size == "fit") return 0;
     if (size == "stretch") return 1;
     if (size == "none") return random ? 3 : 2;

@@ -2,17 +2,12 @@
 
 #include <fstream>
 
+#include "package/AsciiCase.h"
 #include "render/Bitmap32Qt.h"
 
 namespace lumivale {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // The canvas draw: blended, so transparent pixels leave the canvas as it was.
 void DrawPicture(const TBitmap32& picture, TBitmap32& canvas, std::int32_t x, std::int32_t y) {
@@ -106,7 +101,7 @@ void TThreadSafeBitmap::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) 
 }
 
 std::unique_ptr<TGraphic> CreateGraphicForExtension(const std::string& ext) {
-    const std::string e = Upper(ext);
+    const std::string e = UpperAscii(ext);
     if (e == ".GIF") return std::make_unique<TGifImage>();
     if (e == ".PNG") return std::make_unique<TPngGraphic>();
     if (e == ".JPG" || e == ".JPEG") return std::make_unique<TThreadSafeJpegImage>();

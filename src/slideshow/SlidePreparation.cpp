@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "package/AsciiCase.h"
 #include "package/BlockExtractor.h"
 #include "package/Records.h"
 #include "render/BitmapHelpers.h"
@@ -14,12 +15,6 @@
 namespace lumivale {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::unique_ptr<TBitmap32> CanvasWithBackground(TPoint size, TBitmap32& background) {
     auto b = std::make_unique<TBitmap32>(size.X, size.Y);
@@ -88,7 +83,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     // 2. The item and its graphic.
     if (index >= static_cast<std::int32_t>(package.Items.size())) index = -1;
     const TImgData* item = index >= 0 ? &package.Items[static_cast<std::size_t>(index)] : nullptr;
-    const std::string ext = item ? Upper(item->Ext) : std::string();
+    const std::string ext = item ? UpperAscii(item->Ext) : std::string();
     const bool gifCandidate = ext == ".GIF";
     const bool isPng = ext == ".PNG";
     std::unique_ptr<TGraphic> graphic = item ? CreateGraphicForExtension(item->Ext) : nullptr;
