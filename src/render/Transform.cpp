@@ -56,7 +56,7 @@ bool TAffineTransformation::Invert(std::array<double, 6>& inv) const {
 namespace {
 
 // Destination (x, y) back to source coordinates: a 3 x 3 matrix, row-major.
-using Homography = std::array<double, 9>;
+using Homography = THomography;
 
 TRect SourcePixels(const TBitmap32& src, const TFloatRect& rect) {
     if (rect.IsEmpty()) return src.BoundsRect();
@@ -158,40 +158,6 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
     }
 }
 
-// The homography that maps the unit square's corners (0,0), (1,0), (1,1), (0,1) to q.
-bool SquareToQuad(const std::array<TFloatPoint, 4>& q, Homography& m) {
-    const double dx1 = q[1].X - q[2].X, dx2 = q[3].X - q[2].X;
-    const double dy1 = q[1].Y - q[2].Y, dy2 = q[3].Y - q[2].Y;
-    const double sx = q[0].X - q[1].X + q[2].X - q[3].X;
-    const double sy = q[0].Y - q[1].Y + q[2].Y - q[3].Y;
-    const double det = dx1 * dy2 - dx2 * dy1;
-    if (std::abs(det) < 1e-12) return false;
-    const double g = (sx * dy2 - dx2 * sy) / det;
-    const double hh = (dx1 * sy - sx * dy1) / det;
-    m = {q[1].X - q[0].X + g * q[1].X,
-         q[3].X - q[0].X + hh * q[3].X,
-         q[0].X,
-         q[1].Y - q[0].Y + g * q[1].Y,
-         q[3].Y - q[0].Y + hh * q[3].Y,
-         q[0].Y,
-         g,
-         hh,
-         1};
-    return true;
-}
-
-bool Invert3(const Homography& m, Homography& r) {
-    const double a = m[4] * m[8] - m[5] * m[7];
-    const double b = m[5] * m[6] - m[3] * m[8];
-    const double c = m[3] * m[7] - m[4] * m[6];
-    const double det = m[0] * a + m[1] * b + m[2] * c;
-    if (std::abs(det) < 1e-18) return false;
-    r = {a / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
-         b / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-         c / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
-    return true;
-}
-
 }  // namespace
 
 void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t) {
@@ -207,28 +173,68 @@ void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformatio
     Draw(dest, src, area, h, corners);
 }
 
+namespace {
+
+// The homography that maps the unit square's corners (0,0), (1,0), (1,1), (0,1) to q.
+bool SquareToQuad(const std::array<TFloatPoint, 4>& q, THomography& m) {
+    const double dx1 = q[1].X - q[2].X, dx2 = q[3].X - q[2].X;
+    const double dy1 = q[1].Y - q[2].Y, dy2 = q[3].Y - q[2].Y;
+    const double sx = q[0].X - q[1].X + q[2].X - q[3].X;
+    const double sy = q[0].Y - q[1].Y + q[2].Y - q[3].Y;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (!(std::abs(det) >= 1e-12)) return false;  // also NaN
+    const double g = (sx * dy2 - dx2 * sy) / det;
+    const double h = (dx1 * sy - sx * dy1) / det;
+    m = {q[1].X - q[0].X + g * q[1].X,
+         q[3].X - q[0].X + h * q[3].X,
+         q[0].X,
+         q[1].Y - q[0].Y + g * q[1].Y,
+         q[3].Y - q[0].Y + h * q[3].Y,
+         q[0].Y,
+         g,
+         h,
+         1};
+    return true;
+}
+
+bool Invert3(const THomography& m, THomography& r) {
+    const double a = m[4] * m[8] - m[5] * m[7];
+    const double b = m[5] * m[6] - m[3] * m[8];
+    const double c = m[3] * m[7] - m[4] * m[6];
+    const double det = m[0] * a + m[1] * b + m[2] * c;
+    if (!(std::abs(det) > 1e-18)) return false;  // also NaN
+    r = {a / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
+         b / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+         c / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
+    return true;
+}
+
+}  // namespace
+
+bool QuadToRectMapping(const std::array<TFloatPoint, 4>& quad, const TFloatRect& r,
+                       THomography& h) {
+    THomography toQuad{}, fromQuad{};
+    if (!SquareToQuad(quad, toQuad) || !Invert3(toQuad, fromQuad)) return false;
+    // Destination -> unit square -> source rectangle.
+    const THomography scale{r.Width(), 0, r.Left, 0, r.Height(), r.Top, 0, 0, 1};
+    h = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) h[i * 3 + j] += scale[i * 3 + k] * fromQuad[k * 3 + j];
+    // Points inside the quadrilateral must come out with a positive w.
+    double cx = 0, cy = 0;
+    for (const auto& c : quad) cx += c.X / 4, cy += c.Y / 4;
+    if (h[6] * cx + h[7] * cy + h[8] < 0)
+        for (double& v : h) v = -v;
+    return true;
+}
+
 void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t) {
     if (src.Empty()) return;
     const TRect area = SourcePixels(src, t.SrcRect);
     if (area.IsEmpty()) return;
-    Homography toQuad{};
-    Homography fromQuad{};
-    if (!SquareToQuad(t.Corners, toQuad) || !Invert3(toQuad, fromQuad)) return;
-    // Destination -> unit square -> source rectangle.
-    const TFloatRect r(area);
-    const Homography scale{r.Width(), 0, r.Left, 0, r.Height(), r.Top, 0, 0, 1};
-    Homography h{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            double s = 0;
-            for (int k = 0; k < 3; ++k) s += scale[i * 3 + k] * fromQuad[k * 3 + j];
-            h[i * 3 + j] = s;
-        }
-    // Points inside the quadrilateral must come out with a positive w.
-    double cx = 0, cy = 0;
-    for (const auto& c : t.Corners) cx += c.X / 4, cy += c.Y / 4;
-    if (h[6] * cx + h[7] * cy + h[8] < 0)
-        for (double& v : h) v = -v;
+    THomography h{};
+    if (!QuadToRectMapping(t.Corners, TFloatRect(area), h)) return;
     Draw(dest, src, area, h, t.Corners);
 }
 

@@ -32,6 +32,15 @@ class TAffineTransformation {
     void Compose(const std::array<double, 6>& after);
 };
 
+// (x, y, 1) of the destination to (u w, v w, w) of the source, row-major.
+using THomography = std::array<double, 9>;
+
+// The projective mapping from destination points back to the source rectangle whose corners
+// (top left, top right, bottom right, bottom left) land on `quad`; w is positive inside the
+// quadrilateral. False when the quadrilateral has no area or the mapping is singular.
+bool QuadToRectMapping(const std::array<TFloatPoint, 4>& quad, const TFloatRect& source,
+                       THomography& h);
+
 // Maps the corners of the source rectangle (top left, top right, bottom right, bottom left)
 // onto four destination points.
 struct TProjectiveTransformation {

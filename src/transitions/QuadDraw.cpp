@@ -13,42 +13,7 @@
 namespace lumivale {
 namespace {
 
-// (x, y, 1) of the destination to (u w, v w, w) of the source, row-major.
-using Homography = std::array<double, 9>;
-
-// The mapping of the unit square's corners (0,0), (1,0), (1,1), (0,1) onto q.
-bool SquareToQuad(const TCorners& q, Homography& m) {
-    const double dx1 = q[1].X - q[2].X, dx2 = q[3].X - q[2].X;
-    const double dy1 = q[1].Y - q[2].Y, dy2 = q[3].Y - q[2].Y;
-    const double sx = q[0].X - q[1].X + q[2].X - q[3].X;
-    const double sy = q[0].Y - q[1].Y + q[2].Y - q[3].Y;
-    const double det = dx1 * dy2 - dx2 * dy1;
-    if (std::abs(det) < 1e-12) return false;
-    const double g = (sx * dy2 - dx2 * sy) / det;
-    const double h = (dx1 * sy - sx * dy1) / det;
-    m = {q[1].X - q[0].X + g * q[1].X,
-         q[3].X - q[0].X + h * q[3].X,
-         q[0].X,
-         q[1].Y - q[0].Y + g * q[1].Y,
-         q[3].Y - q[0].Y + h * q[3].Y,
-         q[0].Y,
-         g,
-         h,
-         1};
-    return true;
-}
-
-bool Invert(const Homography& m, Homography& r) {
-    const double a = m[4] * m[8] - m[5] * m[7];
-    const double b = m[5] * m[6] - m[3] * m[8];
-    const double c = m[3] * m[7] - m[4] * m[6];
-    const double det = m[0] * a + m[1] * b + m[2] * c;
-    if (!(std::abs(det) > 1e-18)) return false;
-    r = {a / det, (m[2] * m[7] - m[1] * m[8]) / det, (m[1] * m[5] - m[2] * m[4]) / det,
-         b / det, (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-         c / det, (m[1] * m[6] - m[0] * m[7]) / det, (m[0] * m[4] - m[1] * m[3]) / det};
-    return true;
-}
+using Homography = THomography;
 
 std::int32_t ClampToInt(double v, std::int32_t lo, std::int32_t hi) {
     if (!(v > lo)) return lo;  // also NaN
@@ -254,19 +219,8 @@ bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, 
     const TFloatRect r{std::min(from.Left, from.Right), std::min(from.Top, from.Bottom),
                        std::max(from.Left, from.Right), std::max(from.Top, from.Bottom)};
     if (!(std::abs(area2) > 1e-6) || r.IsEmpty()) return false;
-    Homography toQuad{}, fromQuad{};
-    if (!SquareToQuad(to, toQuad) || !Invert(toQuad, fromQuad)) return false;
-    // Destination -> unit square -> source rectangle.
-    const Homography scale{r.Width(), 0, r.Left, 0, r.Height(), r.Top, 0, 0, 1};
     Homography h{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) h[i * 3 + j] += scale[i * 3 + k] * fromQuad[k * 3 + j];
-    // Inside the quadrilateral w is positive.
-    const double cx = (to[0].X + to[1].X + to[2].X + to[3].X) / 4;
-    const double cy = (to[0].Y + to[1].Y + to[2].Y + to[3].Y) / 4;
-    if (h[6] * cx + h[7] * cy + h[8] < 0)
-        for (double& v : h) v = -v;
+    if (!QuadToRectMapping(to, r, h)) return false;
 
     // The source pixels that may be read.
     const std::int32_t sx0 = ClampToInt(std::floor(r.Left), 0, src.Width() - 1);
