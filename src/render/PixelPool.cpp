@@ -1,5 +1,7 @@
 #include "render/PixelPool.h"
 
+#include "render/Bitmap32.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -60,6 +62,14 @@ std::size_t TPixelPool::KeptBytes() const {
     const std::lock_guard guard(lock_);
     return keptBytes_;
 }
+
+void TPixelPool::Prefault(std::int32_t width, std::int32_t height, int count) {
+    std::vector<TBitmap32> made;
+    for (int i = 0; i < count; ++i) {
+        made.emplace_back(width, height);
+        made.back().Clear(clTransparent32);  // every page written once
+    }
+}  // returned to the pool here
 
 TPixelPool& TPixelPool::Shared() {
     // Enough for the frames of a slide change on a 1920 x 1080 monitor (8 MB each).

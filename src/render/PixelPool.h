@@ -5,6 +5,7 @@
 // bounded number of freed mappings and hands them out again for the same length; what it does
 // not keep goes back to the system.
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +28,11 @@ class TPixelPool {
 
     // The pool every bitmap uses.
     static TPixelPool& Shared();
+
+    // Faults in `count` buffers for bitmaps of width x height and leaves them in the shared
+    // pool (as far as it keeps them), so that the first bitmaps of that size cost no page
+    // faults. For a worker thread with time to spare.
+    static void Prefault(std::int32_t width, std::int32_t height, int count);
 
   private:
     struct Mapping {

@@ -7,7 +7,19 @@
 #include <unistd.h>
 #endif
 
+#include "render/PixelPool.h"
+
 namespace lumivale {
+namespace {
+
+// A slide change makes about five frames of the monitor's size: the transition's scratch
+// pictures, the clean frame and the next slide's canvas.
+constexpr int kPrefaultFrames = 5;
+
+// The preloader's niceness (0 normal, 19 lowest).
+constexpr int kPreloaderNice = 5;
+
+}  // namespace
 
 TImageLoaderThread::TImageLoaderThread(TPreparationContext context,
                                        std::mutex& waitingAnimationLock,
@@ -44,9 +56,11 @@ void TImageLoaderThread::RequestPreload(std::int32_t item, std::int32_t lastSlot
 
 void TImageLoaderThread::Body() {
 #ifdef __linux__
-    // The lowest priority: preparing the next slide never competes with the one on screen.
+    // Below the other threads: preparing the next slide never competes with the one on screen.
+    // A moderate step, like the platform's "lowest" thread priority, not an idle class: other
+    // programs at normal priority must not starve the preloader of the time it needs.
     // (Lowering a thread's priority needs no privilege; failing to is harmless.)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPreloaderNice);
 #endif
     for (;;) {
         std::int32_t item, lastSlot;
@@ -71,6 +85,14 @@ void TImageLoaderThread::Body() {
             preparedItem_ = item;
         } catch (const std::exception&) {
             preparedItem_ = -1;
+        }
+        if (firstJob_) {
+            // The frames of the slide changes to come, made now rather than in the first one.
+            const TPoint size = preparer_.Context().SlotSizes[0];
+            try {
+                TPixelPool::Prefault(size.X, size.Y, kPrefaultFrames);
+            } catch (const std::exception&) {
+            }
         }
         firstJob_ = false;
     }
