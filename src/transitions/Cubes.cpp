@@ -8,34 +8,6 @@
 #include "transitions/TurnLayouts.h"
 
 namespace lumivale {
-namespace {
-
-// One face: the positions of its first and second edge (left and right, or top and bottom)
-// across the turn axis, with their depths, cut into 20 slices.
-std::vector<TSlice> FaceSlices(std::int32_t W, std::int32_t H, bool across, double e1, double z1,
-                               double e2, double z2) {
-    const double w = W, h = H;
-    auto at = [&](double x, double y, double z) {
-        return TFloatPoint{Project(w, z, x), Project(h, z, y)};
-    };
-    std::vector<TSlice> slices(20);
-    for (int k = 0; k < 20; ++k) {
-        TSlice& s = slices[std::size_t(k)];
-        const double a = 0.05 * k, b = 0.05 * (k + 1);
-        if (across) {
-            s.Source = {1, 1 + a * (h - 2), w - 1, 1 + b * (h - 2)};
-            s.Dest = {at(e1, a * h, z1), at(e2, a * h, z2), at(e2, b * h, z2), at(e1, b * h, z1)};
-        } else {
-            s.Source = {1 + a * (w - 2), 1, 1 + b * (w - 2), h - 1};
-            s.Dest = {at(a * w, e1, z1), at(b * w, e1, z1), at(b * w, e2, z2), at(a * w, e2, z2)};
-        }
-        // A face seen from behind is not drawn.
-        s.Visible = s.Dest[0].X <= s.Dest[1].X && s.Dest[1].Y <= s.Dest[2].Y;
-    }
-    return slices;
-}
-
-}  // namespace
 
 CubeFaces CubeSlices(std::int32_t W, std::int32_t H, int m, double p) {
     const double theta = std::numbers::pi / 2 * p;
@@ -49,10 +21,10 @@ CubeFaces CubeSlices(std::int32_t W, std::int32_t H, int m, double p) {
     const double a = L * (1 - S) / 2;
     const double offset = first ? a + out1 - L : out2 - a;
     CubeFaces f;
-    f.Outgoing = first ? FaceSlices(W, H, across, out1, d0, out2, d1)
-                       : FaceSlices(W, H, across, out1, d1, out2, d0);
-    f.Incoming = first ? FaceSlices(W, H, across, a + offset, d2, L - a + offset, d0)
-                       : FaceSlices(W, H, across, a + offset, d0, L - a + offset, d2);
+    f.Outgoing = first ? FaceSlices(W, H, across, out1, d0, out2, d1, true)
+                       : FaceSlices(W, H, across, out1, d1, out2, d0, true);
+    f.Incoming = first ? FaceSlices(W, H, across, a + offset, d2, L - a + offset, d0, true)
+                       : FaceSlices(W, H, across, a + offset, d0, L - a + offset, d2, true);
     return f;
 }
 

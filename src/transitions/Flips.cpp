@@ -18,6 +18,29 @@ double Project(double s, double z, double v) {
     return s / 2 + 3 * s * (v - s / 2) / d;
 }
 
+std::vector<TSlice> FaceSlices(std::int32_t W, std::int32_t H, bool across, double e1, double z1,
+                               double e2, double z2, bool cullBack) {
+    const double w = W, h = H;
+    auto at = [&](double x, double y, double z) {
+        return TFloatPoint{Project(w, z, x), Project(h, z, y)};
+    };
+    std::vector<TSlice> slices(20);
+    for (int k = 0; k < 20; ++k) {
+        TSlice& s = slices[std::size_t(k)];
+        const double a = 0.05 * k, b = 0.05 * (k + 1);
+        if (across) {
+            s.Source = {1, 1 + a * (h - 2), w - 1, 1 + b * (h - 2)};
+            s.Dest = {at(e1, a * h, z1), at(e2, a * h, z2), at(e2, b * h, z2), at(e1, b * h, z1)};
+        } else {
+            s.Source = {1 + a * (w - 2), 1, 1 + b * (w - 2), h - 1};
+            s.Dest = {at(a * w, e1, z1), at(b * w, e1, z1), at(b * w, e2, z2), at(a * w, e2, z2)};
+        }
+        // A face seen from behind is not drawn.
+        if (cullBack) s.Visible = s.Dest[0].X <= s.Dest[1].X && s.Dest[1].Y <= s.Dest[2].Y;
+    }
+    return slices;
+}
+
 std::vector<TSlice> FlipSlices(std::int32_t W, std::int32_t H, int m, double p) {
     const double w = W, h = H;
     const double theta = std::numbers::pi * p;
@@ -29,24 +52,8 @@ std::vector<TSlice> FlipSlices(std::int32_t W, std::int32_t H, int m, double p) 
     // Depths of the first (left or top) and second (right or bottom) edge.
     const double z1 = m == 1 || m == 3 ? E : F;
     const double z2 = m == 1 || m == 3 ? F : E;
-    auto at = [&](double x, double y, double z) {
-        return TFloatPoint{Project(w, z, x), Project(h, z, y)};
-    };
-    std::vector<TSlice> slices(20);
-    for (int k = 0; k < 20; ++k) {
-        TSlice& s = slices[std::size_t(k)];
-        const double a = 0.05 * k, b = 0.05 * (k + 1);
-        if (across) {
-            s.Source = {1, 1 + a * (h - 2), w - 1, 1 + b * (h - 2)};
-            s.Dest = {at(c, a * h, z1), at(w - c, a * h, z2), at(w - c, b * h, z2),
-                      at(c, b * h, z1)};
-        } else {
-            s.Source = {1 + a * (w - 2), 1, 1 + b * (w - 2), h - 1};
-            s.Dest = {at(a * w, c, z1), at(b * w, c, z1), at(b * w, h - c, z2),
-                      at(a * w, h - c, z2)};
-        }
-    }
-    return slices;
+    // Both sides of a flipping picture show: its mirror image after the middle.
+    return FaceSlices(W, H, across, c, z1, L - c, z2, false);
 }
 
 std::vector<TSlice> JoinSlices(const std::vector<TSlice>& slices, bool across) {

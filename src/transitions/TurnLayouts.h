@@ -88,6 +88,12 @@ struct TSlice {
     bool Visible = true;  // cubes: false for a slice seen from behind
 };
 
+// The 20 slices of a face turning in depth: its first edge (left or top) is seen at e1 pushed
+// back by z1, its second (right or bottom) at e2 and z2. With `cullBack`, slices seen from
+// behind are marked invisible.
+std::vector<TSlice> FaceSlices(std::int32_t W, std::int32_t H, bool across, double e1, double z1,
+                               double e2, double z2, bool cullBack);
+
 // The 20 slices of a flip (m = 1..4) at p: the picture before the middle, its mirror image after.
 std::vector<TSlice> FlipSlices(std::int32_t W, std::int32_t H, int m, double p);
 
