@@ -49,6 +49,11 @@ bool TPresentationPanel::ContainsGlobal(const QPoint& p) const {
     return isVisible() && rect().contains(mapFromGlobal(p));
 }
 
+QPoint TPresentationPanel::ButtonCentreGlobal(QAction* action) const {
+    const QWidget* button = toolbar_->widgetForAction(action);
+    return button ? button->mapToGlobal(button->rect().center()) : QPoint();
+}
+
 void TPresentationPanel::SetPlaying(bool playing) {
     ActPlay->setEnabled(!playing);
     ActPause->setEnabled(playing);

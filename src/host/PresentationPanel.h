@@ -26,6 +26,8 @@ class TPresentationPanel final : public QWidget {
     // Mouse movement: show the panel and (re)start the hide timer.
     void ShowForAWhile();
     bool ContainsGlobal(const QPoint& p) const;
+    // The screen position of the middle of an action's button (for the trace log).
+    QPoint ButtonCentreGlobal(QAction* action) const;
     void SetPlaying(bool playing);
 
     QAction* ActPlay = nullptr;

@@ -304,6 +304,12 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     if (d.ShowToolbar && presPanel_) {
         presPanel_->ShowForAWhile();
         platform_.Trace("ToolbarShown");
+        for (QAction* a : {presPanel_->ActPlay, presPanel_->ActPause, presPanel_->ActBack,
+                           presPanel_->ActNext, presPanel_->ActClose}) {
+            const QPoint c = presPanel_->ButtonCentreGlobal(a);
+            platform_.Trace("ToolbarButton " + a->toolTip().toStdString() + " " +
+                            std::to_string(c.x()) + " " + std::to_string(c.y()));
+        }
     }
     if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "host/SaverProcess.h"
@@ -132,6 +134,59 @@ TEST_F(SlideshowApp, PresentationToolbarComesAndGoesAndAClickAdvances) {
     ASSERT_EQ(RunTool({"xdotool", "click", "1"}, x.Display()), 0);  // far from the toolbar
     EXPECT_TRUE(saver.WaitForLog("Trace Slide 1 0", 5s));
     EXPECT_TRUE(saver.WaitForLog("Trace ToolbarHidden", 8s));  // five seconds after the move
+    ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
+// Where the saver says a toolbar button is, from the latest trace of it.
+std::optional<std::pair<int, int>> ButtonAt(const SaverProcess& saver, const std::string& name) {
+    std::optional<std::pair<int, int>> at;
+    const std::string prefix = "Trace ToolbarButton " + name + " ";
+    for (const auto& line : saver.Log()) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::istringstream in(line.substr(prefix.size()));
+        int x = 0, y = 0;
+        if (in >> x >> y) at = {x, y};
+    }
+    return at;
+}
+
+TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
+    Xvfb x({"800x600x24"});
+    if (!HaveProgram("xdotool") || !x.Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    RunTool({"xdotool", "mousemove", "100", "100"}, x.Display());
+    PackageDescription d = SolidColours(3);
+    d.Settings.AllowPresentationMode = 1;  // one second a slide
+    const auto exe = MakeSaver(dir_, "Show.exe", d);
+    auto env = Env("xcb");
+    env["DISPLAY"] = x.Display();
+    SaverProcess saver(dir_, exe, {}, env);
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 1 0")) << saver.Stderr();
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "300", "250"}, x.Display()), 0);
+    ASSERT_TRUE(saver.WaitForLog("Trace ToolbarShown", 5s));
+    const auto pause = ButtonAt(saver, "Pause");
+    const auto back = ButtonAt(saver, "Back");
+    ASSERT_TRUE(pause && back);
+    const auto click = [&](std::pair<int, int> at) {
+        return RunTool({"xdotool", "mousemove", std::to_string(at.first), std::to_string(at.second),
+                        "click", "1"},
+                       x.Display());
+    };
+
+    ASSERT_EQ(click(*pause), 0);
+    std::this_thread::sleep_for(700ms);  // a change already under way may still land
+    const auto held = Slides(saver);
+    std::this_thread::sleep_for(2500ms);  // two and a half slide times
+    EXPECT_EQ(Slides(saver), held) << "slides changed while paused";
+
+    ASSERT_EQ(click(*back), 0);
+    const auto after = WaitForSlides(saver, held.size() + 1);
+    ASSERT_EQ(after.size(), held.size() + 1);
+    const int shown = held.back()[0] - '0';
+    EXPECT_EQ(after.back(), std::to_string((shown + 2) % 3) + " 0");  // the one before
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Slides(saver).size(), after.size());  // still paused
+
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }
