@@ -29,27 +29,16 @@ CubeFaces CubeSlices(std::int32_t W, std::int32_t H, int m, double p) {
 }
 
 void DoCubes(TTransThread& t, int m) {
-    const std::int32_t D = EffectDuration(t);
-    std::vector<TPiece> pieces;
-    TShapeMask drawn;
-    const std::uint32_t start = NowMs();
-    for (;;) {
-        const double p = Progress(start, D);
-        if (p >= 1) break;
-        // Each frame is composed whole: the faces seen from the front, the incoming one last, on
-        // black. Nothing of the previous frames shows, so the frame does not start from the
-        // persistent picture and nothing drawn is kept.
+    // Each frame is composed whole: the faces seen from the front, the incoming one last, on
+    // black. Nothing of the previous frames shows, so the frame does not start from the
+    // persistent picture and nothing drawn is kept.
+    RunComposedFrames(t, nullptr, [&](double p, std::vector<TPiece>& pieces) {
         const CubeFaces faces = CubeSlices(t.Width, t.Height, m, p);
-        pieces.clear();
         for (const TSlice& s : JoinSlices(faces.Outgoing, m <= 2))
             pieces.push_back({&t.OldImage, s.Source, s.Dest});
         for (const TSlice& s : JoinSlices(faces.Incoming, m <= 2))
             pieces.push_back({&t.NewImage, s.Source, s.Dest});
-        ComposePieces(t.FrameImage, pieces, nullptr, drawn);
-        t.Present();
-        if (!t.KeepGoing()) break;
-        PaceFrame(t);
-    }
+    });
 }
 
 }  // namespace lumivale

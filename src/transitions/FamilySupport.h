@@ -1,8 +1,11 @@
 #pragma once
 // Small pieces shared by the shaped wipes and the turning families.
 #include <cstdint>
+#include <vector>
 
 #include "platform/Clock.h"
+#include "transitions/FamilyLoop.h"
+#include "transitions/QuadDraw.h"
 #include "transitions/ShapeMask.h"
 #include "transitions/TransThread.h"
 
@@ -42,6 +45,27 @@ inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
     t.SourceRect = t.DestRect = TRect::FromSize(t.Width, t.Height);
     t.DrawWork(true, true);
     t.Present();
+}
+
+// The frame loop of the effects composed whole at every frame: until the transition's time is
+// up, makePieces(p, pieces) lists the pieces of the frame at progress p (the list comes
+// cleared), which are composed over `background` (nullptr: black) and shown.
+template <class MakePieces>
+void RunComposedFrames(TTransThread& t, const TBitmap32* background, MakePieces makePieces) {
+    const std::int32_t D = EffectDuration(t);
+    std::vector<TPiece> pieces;
+    TShapeMask drawn;
+    const std::uint32_t start = NowMs();
+    for (;;) {
+        const double p = Progress(start, D);
+        if (p >= 1) break;
+        pieces.clear();
+        makePieces(p, pieces);
+        ComposePieces(t.FrameImage, pieces, background, drawn);
+        t.Present();
+        if (!t.KeepGoing()) break;
+        PaceFrame(t);
+    }
 }
 
 }  // namespace lumivale

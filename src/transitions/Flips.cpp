@@ -84,29 +84,18 @@ std::vector<TSlice> JoinSlices(const std::vector<TSlice>& slices, bool across) {
 }
 
 void DoFlips(TTransThread& t, int m) {
-    const std::int32_t D = EffectDuration(t);
     // The back of the picture: its mirror image, drawn through the mirrored slices.
     t.WorkImage.Assign(t.NewImage);
     if (m == 1 || m == 2)
         t.WorkImage.FlipHorz();
     else
         t.WorkImage.FlipVert();
-    std::vector<TPiece> pieces;
-    TShapeMask drawn;
-    const std::uint32_t start = NowMs();
-    for (;;) {
-        const double p = Progress(start, D);
-        if (p >= 1) break;
-        // Each frame is composed whole: the turning picture on black. Nothing of the previous
-        // frames shows, so the frame does not start from the persistent picture.
-        pieces.clear();
+    // Each frame is composed whole: the turning picture on black. Nothing of the previous
+    // frames shows, so the frame does not start from the persistent picture.
+    RunComposedFrames(t, nullptr, [&](double p, std::vector<TPiece>& pieces) {
         for (const TSlice& s : JoinSlices(FlipSlices(t.Width, t.Height, m, p), m <= 2))
             pieces.push_back({p <= 0.5 ? &t.OldImage : &t.WorkImage, s.Source, s.Dest});
-        ComposePieces(t.FrameImage, pieces, nullptr, drawn);
-        t.Present();
-        if (!t.KeepGoing()) break;
-        PaceFrame(t);
-    }
+    });
 }
 
 }  // namespace lumivale

@@ -22,26 +22,16 @@ TCorners RotateZoomCorners(std::int32_t W, std::int32_t H, int m, double p) {
 }
 
 void DoRotateZooms(TTransThread& t, int m) {
-    const std::int32_t D = EffectDuration(t);
     MatchOutgoingSize(t);
     const TFloatRect inset{1, 1, t.Width - 1.0, t.Height - 1.0};
     // The picture left behind (outgoing) or revealed (incoming), and the spinning one over it.
     const TBitmap32* background = m <= 2 ? &t.OldImage : &t.NewImage;
     const TBitmap32* spinning = m <= 2 ? &t.NewImage : &t.OldImage;
-    std::vector<TPiece> pieces(1);
-    TShapeMask drawn;
-    const std::uint32_t start = NowMs();
-    for (;;) {
-        const double p = Progress(start, D);
-        if (p >= 1) break;
-        // Each frame is composed whole, so it does not start from the persistent picture.
-        // Scaled to nothing the mapping has no area, and only the background shows.
-        pieces[0] = {spinning, inset, RotateZoomCorners(t.Width, t.Height, m, p)};
-        ComposePieces(t.FrameImage, pieces, background, drawn);
-        t.Present();
-        if (!t.KeepGoing()) break;
-        PaceFrame(t);
-    }
+    // Each frame is composed whole, so it does not start from the persistent picture.
+    // Scaled to nothing the mapping has no area, and only the background shows.
+    RunComposedFrames(t, background, [&](double p, std::vector<TPiece>& pieces) {
+        pieces.push_back({spinning, inset, RotateZoomCorners(t.Width, t.Height, m, p)});
+    });
 }
 
 }  // namespace lumivale

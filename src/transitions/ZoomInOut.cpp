@@ -36,29 +36,18 @@ ZoomInOutFrame ZoomInOutAt(std::int32_t W, std::int32_t H, int m, double p) {
 }
 
 void DoZoomInOut(TTransThread& t, int m) {
-    const std::int32_t D = EffectDuration(t);
-    std::vector<TPiece> pieces;
-    TShapeMask drawn;
-    const std::uint32_t start = NowMs();
-    for (;;) {
-        const double p = Progress(start, D);
-        if (p >= 1) break;
-        // Composed straight into the frame over the persistent picture (the outgoing one): each
-        // pixel is written once, and nothing of it needs keeping, as every later frame is drawn
-        // whole again.
+    // Composed straight into the frame over the persistent picture (the outgoing one): each
+    // pixel is written once, and nothing of it needs keeping, as every later frame is drawn
+    // whole again.
+    RunComposedFrames(t, &t.Persistent, [&](double p, std::vector<TPiece>& pieces) {
         const ZoomInOutFrame f = ZoomInOutAt(t.Width, t.Height, m, p);
-        pieces.clear();
         if (!f.OutSource.IsEmpty() && !f.OutDest.IsEmpty())
             pieces.push_back(
                 {&t.OldImage, TFloatRect(f.OutSource), CornersOf(TFloatRect(f.OutDest))});
         if (!f.InSource.IsEmpty() && !f.InDest.IsEmpty())
             pieces.push_back(
                 {&t.NewImage, TFloatRect(f.InSource), CornersOf(TFloatRect(f.InDest)), f.InAlpha});
-        ComposePieces(t.FrameImage, pieces, &t.Persistent, drawn);
-        t.Present();
-        if (!t.KeepGoing()) break;
-        PaceFrame(t);
-    }
+    });
 }
 
 }  // namespace lumivale
