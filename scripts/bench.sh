@@ -11,7 +11,22 @@ lumivale_install_deps time ffmpeg
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-bench -j"$(nproc)"
-for b in build-bench/bin/bench_*; do "$b"; done
+for b in build-bench/bin/bench_*; do
+    [ "$(basename "$b")" = bench_present ] || "$b"
+done
+
+# What reaches the X server: the present paths side by side, then the running saver's
+# crossfades, both under Xvfb at 1920x1080.
+Xvfb :78 -screen 0 1920x1080x24 -noreset -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+sleep 1
+if [ -x build-bench/bin/bench_present ]; then
+    echo
+    DISPLAY=:78 QT_QPA_PLATFORM=xcb build-bench/bin/bench_present 300 "$xvfb" || true
+fi
+kill "$xvfb"
+echo
+python3 bench/saver_crossfade.py --build build-bench
 
 mb=${BENCH_MB:-500}
 work=$(mktemp -d)

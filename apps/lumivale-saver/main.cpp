@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OwnExecutable.h"
 #include "host/SaverMain.h"
 #include "package/ByteSource.h"
 #include "platform/LinuxPlatform.h"

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <random>
 
+#include "base/TempFolder.h"
 #include "package/BlockExtractor.h"
 #include "package/ByteSink.h"
 #include "package/LittleEndian.h"
 #include "package/PackageReader.h"
 #include "package/PackageWriter.h"
-#include "package/TempFolder.h"
 
 namespace {
 

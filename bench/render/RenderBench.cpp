@@ -144,7 +144,7 @@ void BM_PreparedSlideFromJpeg12Mp(benchmark::State& state) {
     TPreparationContext c;
     c.Package = &package;
     c.Source = &source;
-    c.Settings = package.Trailer;
+    c.Settings = ConfigFromPackage(package.Trailer, package.Strings.Effect());
     c.Backgrounds = &backgrounds;
     c.SlotSizes[0] = c.MonitorSizes[0] = {1920, 1080};
     c.TempFolder = std::filesystem::temp_directory_path();

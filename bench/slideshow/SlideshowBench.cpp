@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
+#include "base/TempFolder.h"
 #include "package/ByteSink.h"
 #include "package/Manifest.h"
 #include "package/PackageWriter.h"
-#include "package/TempFolder.h"
 #include "slideshow/Slideshow.h"
 
 namespace {
@@ -103,10 +103,14 @@ void Spin(int ms) {
 
 struct Run {
     TPackage package;
+    TSaverConfig config;
     std::atomic<bool> stop{false};
     TRandom random;
-    std::unique_ptr<TSlideshow> show;
     std::function<void()> onRepaint;
+    TFrameClock clock{[this](int) {
+        if (onRepaint) onRepaint();
+    }};
+    std::unique_ptr<TSlideshow> show;
     std::function<void(std::int32_t)> onSlide;
 
     explicit Run(const std::filesystem::path& file) {
@@ -114,14 +118,13 @@ struct Run {
         TSlideshowSetup s;
         s.Package = &package;
         s.PackageFile = file;
-        s.EffectSelection = package.Strings.Effect();
+        config = ConfigFromPackage(package.Trailer, package.Strings.Effect());
+        s.Config = &config;
         s.SlotRects[0] = {0, 0, 1920, 1080};
         s.MonitorSizes[0] = {1920, 1080};
         s.StopRequested = &stop;
         s.Random = &random;
-        s.Repaint = [this](std::int32_t) {
-            if (onRepaint) onRepaint();
-        };
+        s.Clock = &clock;
         s.SlideLoaded = [this](std::int32_t item, std::int32_t) {
             if (onSlide) onSlide(item);
         };

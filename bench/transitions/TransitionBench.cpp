@@ -42,7 +42,8 @@ TBitmap32 Picture(std::uint32_t seed) {
     return b;
 }
 
-// Milliseconds between consecutive frames of one transition of the effect.
+// CPU milliseconds of each frame of one transition of the effect, driven as the frame clock
+// drives it on a simulated clock.
 std::vector<double> FrameTimes(int effect, const TBitmap32& oldImage, const TBitmap32& newImage) {
     std::atomic<std::uint32_t> now{1000};
     const ScopedClock clock([&] { return now.load(); },
@@ -54,16 +55,15 @@ std::vector<double> FrameTimes(int effect, const TBitmap32& oldImage, const TBit
     TRandom random;
     TTransitionEngine engine(stop, random);
     std::vector<double> times;
-    double last = -1;
-    auto target = std::make_shared<TFrameTarget>([&](const TBitmap32&) {
+    if (!engine.StartTransition({}, newImage, effect, 2000, oldImage)) return times;
+    for (;;) {
+        const std::uint64_t shown = engine.FramesShown();
         const double t = CpuMs();
-        if (last >= 0) times.push_back(t - last);
-        last = t;
-    });
-    std::promise<void> done;
-    engine.StartTransition(target, newImage, effect, 2000, {}, oldImage, [&] { done.set_value(); });
-    done.get_future().wait();
-    if (!times.empty()) times.pop_back();  // the final frame is not the family's
+        const bool more = engine.Advance(now);
+        if (!more) break;  // the final frame is not the family's
+        if (engine.FramesShown() > shown) times.push_back(CpuMs() - t);
+        ++now;
+    }
     return times;
 }
 
@@ -83,22 +83,20 @@ int main(int argc, char** argv) {
     const double memcpyMs = Median(copies);
     std::printf("memcpy of a 1920x1080 frame: %.3f ms\n\n", memcpyMs);
     std::printf("%-16s %8s %10s %10s %8s\n", "family", "effects", "cpu ms", "x memcpy", "frames");
-    std::map<EffectFamily, std::vector<double>> byFamily;
-    std::map<EffectFamily, int> effects;
+    std::map<std::string_view, std::vector<double>> byFamily;
+    std::map<std::string_view, int> effects;
     for (const EffectInfo& e : kEffects) {
-        if (!RunnerFor(e.Family)) continue;
-        if (!only.empty() &&
-            std::find(only.begin(), only.end(), FamilyName(e.Family)) == only.end())
+        if (!only.empty() && std::find(only.begin(), only.end(), e.Family->Name) == only.end())
             continue;
         auto times = FrameTimes(e.Number, oldImage, newImage);
-        auto& all = byFamily[e.Family];
+        auto& all = byFamily[e.Family->Name];
         all.insert(all.end(), times.begin(), times.end());
-        ++effects[e.Family];
+        ++effects[e.Family->Name];
     }
     for (const auto& [family, times] : byFamily) {
         const double ms = Median(times);
-        std::printf("%-16s %8d %10.3f %10.1f %8zu\n", std::string(FamilyName(family)).c_str(),
-                    effects[family], ms, ms / memcpyMs, times.size());
+        std::printf("%-16s %8d %10.3f %10.1f %8zu\n", std::string(family).c_str(), effects[family],
+                    ms, ms / memcpyMs, times.size());
     }
     return 0;
 }

@@ -4,17 +4,7 @@
 
 namespace lumivale {
 
-void ApplyExitConditionRules(TPackageTrailer& s, bool presentationMode) {
-    if (presentationMode) {
-        s.ExitMouseMove = 0;
-        s.ExitMouseButton = 0;
-        s.ExitKeyboard = 0;
-        s.ExitESC = 1;
-    }
-    if (!s.ExitMouseMove && !s.ExitMouseButton && !s.ExitKeyboard && !s.ExitESC) s.ExitESC = 1;
-}
-
-TExitDecision DecideExit(const TInput& input, const TPackageTrailer& s, const TExitState& state) {
+TExitDecision DecideExit(const TInput& input, const TSaverConfig& s, const TExitState& state) {
     TExitDecision d;
     if (state.Suspended) {
         d.Ignored = true;

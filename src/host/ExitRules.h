@@ -4,17 +4,13 @@
 #include <QPoint>
 #include <optional>
 
-#include "package/Trailer.h"
+#include "settings/SaverConfig.h"
 
 namespace lumivale {
 
 // The distance the mouse may move from where it was when the saver was shown, on either axis,
 // without counting as moved.
 inline constexpr int kMouseJitter = 5;
-
-// Fixes the exit conditions in force for a running saver: a presentation ends by Escape alone,
-// and a saver that no input could end (all four conditions off) ends by Escape.
-void ApplyExitConditionRules(TPackageTrailer& settings, bool presentationMode);
 
 enum class TInputKind {
     MouseMove,
@@ -54,7 +50,7 @@ struct TExitDecision {
 };
 
 // The decision for one input, given the settings in force (after ApplyExitConditionRules).
-TExitDecision DecideExit(const TInput& input, const TPackageTrailer& settings,
+TExitDecision DecideExit(const TInput& input, const TSaverConfig& settings,
                          const TExitState& state);
 
 }  // namespace lumivale

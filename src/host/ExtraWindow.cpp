@@ -36,7 +36,10 @@ void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background) {
         painter.fillRect(widget.rect(), background);
         return;
     }
-    const QImage image = AsConstQImage(*frame);
+    // A frame is shown as the screen shows it, without its alpha: read as RGB32, it is copied
+    // into the window's backing store row by row, with no blending and no conversion.
+    const QImage image = AsOpaqueQImage(*frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (image.size() == widget.size())
         painter.drawImage(0, 0, image);
     else

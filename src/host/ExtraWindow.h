@@ -16,6 +16,7 @@ class TExtraWindow final : public QWidget {
     int Slot() const { return slot_; }
     // What the window shows once the slideshow runs; nullptr keeps the background colour.
     void SetFrameSource(std::function<const TBitmap32*()> source) { source_ = std::move(source); }
+    void SetBackground(QColor background) { background_ = background; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,6 @@
 #pragma once
-// The orderly end of a running saver (FinishScreenSaver): the password check, then the players,
-// the waiting animation and a running transition are stopped and the window closes. The
+// The orderly end of a running saver (FinishScreenSaver): the password check, then the players
+// and a running transition are stopped and the window closes. The
 // window's parts are reached through hooks, so the order can be checked without a window.
 #include <atomic>
 #include <functional>
@@ -11,7 +11,7 @@ struct TFinishHooks {
     std::function<bool()> VerifyPassword;
     std::function<void()> Suspend;
     std::function<void()> Resume;
-    // Animated GIF, video and decoder players, music, enter sound, then the waiting animation.
+    // Animated GIF, video and decoder players, music, enter sound.
     std::function<void()> StopMedia;
     std::function<bool()> TransitionRunning;
     std::function<void()> SkipFinalFrame;

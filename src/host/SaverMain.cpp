@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -41,11 +42,8 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
                   [this] { return screenSaver_ == nullptr || screenSaver_->VerifyPassword(); },
               .Suspend = [this] { Suspend(); },
               .Resume = [this] { Resume(); },
-              // The players join the window with their issues; the waiting animation stops.
-              .StopMedia =
-                  [this] {
-                      if (slideshow_) slideshow_->StopWaitingAnimation();
-                  },
+              // The players join the window with their issues.
+              .StopMedia = [] {},
               .TransitionRunning =
                   [this] { return slideshow_ && slideshow_->Engine().TransitionRunning(); },
               .SkipFinalFrame =
@@ -56,11 +54,11 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
                   [this](bool attached) {
                       if (!slideshow_) return;
                       slideshow_->Engine().SetCompletion(
-                          attached ? TCompletion([this] { slideshow_->RestartTimer(); })
+                          attached ? TCompletion([this] { slideshow_->TransitionEnded(); })
                                    : TCompletion());
                   },
-              // A software transition presents its frames through this thread: the wait keeps
-              // serving events, or the transition could never end within it.
+              // Transitions draw their frames on this thread: the wait keeps serving events, or
+              // the transition could never end within it.
               .Sleep =
                   [](int ms) {
                       QElapsedTimer waited;
@@ -173,7 +171,7 @@ void TSSWindow::StartSlideshow() {
     TSlideshowSetup setup;
     setup.Package = &*package_;
     setup.PackageFile = options_.PackageFile;
-    setup.EffectSelection = package_->Strings.Effect();
+    setup.Config = &config_;
     setup.MonitorCount = MonitorsUsed;
     setup.MainMonitor = MainMonitor;
     const auto toRect = [](const QRect& r) {
@@ -193,20 +191,26 @@ void TSSWindow::StartSlideshow() {
     setup.Grab = [this](const TRect& r) {
         return platform_.CaptureDesktop(QRect(r.Left, r.Top, r.Width(), r.Height()));
     };
-    setup.Repaint = [this](std::int32_t slot) {
+    // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
+    frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
         if (slot == 0) {
-            update();
+            repaint();
         } else {
             for (auto& w : extraWindows_)
-                if (w->Slot() == slot) w->update();
+                if (w->Slot() == slot) w->repaint();
         }
-    };
+    });
+    setup.Clock = frameClock_.get();
+    if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
     setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
     setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
     const TRect mainRect = setup.SlotRects[0];
     slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
+    // The slideshow may have drawn the background colours.
+    background_ = FromWindowsColour(config_.BackgroundColor);
+    for (auto& w : extraWindows_) w->SetBackground(background_);
     for (auto& w : extraWindows_) {
         const int slot = w->Slot();
         w->SetFrameSource(
@@ -253,22 +257,24 @@ bool TSSWindow::ReadData(bool configMode) {
     try {
         const FileByteSource file(options_.PackageFile);
         TPackage package = ReadPackage(file);
-        package.Trailer.FileSizeSlot = static_cast<std::int32_t>(
-            std::min<std::uint64_t>(file.Size(), std::numeric_limits<std::int32_t>::max()));
         const QString title = FromCp1252(package.Strings.Title());
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
 
+        // The configuration: the package's defaults, the user's values over them, then the
+        // rules of a running saver.
         const TSettingsStore store(options_.SettingsRoot);
+        TSaverConfig config = ConfigFromPackage(package.Trailer, package.Strings.Effect());
         if (const auto key = store.OpenKey(SettingsKeyPath(package.Strings.Title())))
-            ReadSettings(*key, package, UseCustomPlaylist);
+            ReadSettings(*key, config);
 
         MonitorsUsed = lumivale::MonitorsUsed(static_cast<int>(platform_.Monitors().size()),
-                                              package.Trailer.DisableTwoMonitors != 0);
+                                              config.DisableTwoMonitors);
         if (!configMode) {
-            background_ = FromWindowsColour(package.Trailer.BackgroundColor);
-            ApplyExitConditionRules(package.Trailer, flags_.PresentationMode);
+            background_ = FromWindowsColour(config.BackgroundColor);
+            ApplyExitConditionRules(config, flags_.PresentationMode);
         }
+        config_ = std::move(config);
         logo_ = LoadLogo(package, file);
         // Pictures added by media updates of earlier runs follow the package's items.
         if (const auto updates = store.OpenKey(UpdatesKeyPath(package.Strings.Title())))
@@ -296,7 +302,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     state.HasF1Url = !package_->Strings.F1Url().empty();
     TInput seen = input;
     seen.OnToolbar = presPanel_ && presPanel_->ContainsGlobal(input.Position);
-    const TExitDecision d = DecideExit(seen, package_->Trailer, state);
+    const TExitDecision d = DecideExit(seen, config_, state);
     if (d.Ignored) return;
     if (d.NewStartPoint) StartPoint = *d.NewStartPoint;
     if (d.ShowCursor) SetCursorVisible(true);
@@ -377,6 +383,7 @@ void TSSWindow::FormClose() {
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
     slideshow_.reset();
+    frameClock_.reset();
     if (flags_.SaverActive) {
         ReleaseResources();
         if (!flags_.PreviewMode && package_ && package_->Trailer.ExitBannerStoredSize > 0)
@@ -393,7 +400,7 @@ void TSSWindow::SaveSettings() {
     if (!package_) return;
     const TSettingsStore store(options_.SettingsRoot);
     TRegistryKey key = store.OpenOrCreateKey(SettingsKeyPath(package_->Strings.Title()));
-    WriteSettings(key, *package_, UseCustomPlaylist);
+    WriteSettings(key, config_);
     std::string error;
     if (!store.SaveKey(key, &error))
         std::cerr << "The settings could not be saved: " << error << std::endl;
@@ -403,6 +410,7 @@ void TSSWindow::FormDestroy() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
     workers_.StopAndJoin();
     slideshow_.reset();
+    frameClock_.reset();
     extraWindows_.clear();
     screenSaver_.reset();
 }

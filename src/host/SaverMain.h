@@ -26,6 +26,8 @@
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
 #include "render/Bitmap32.h"
+#include "render/FrameClock.h"
+#include "settings/SaverConfig.h"
 #include "slideshow/Slideshow.h"
 
 namespace lumivale {
@@ -68,10 +70,10 @@ class TSSWindow final : public QWidget {
     int MonitorsUsed = 1;
     QPoint StartPoint;
     bool CursorShown = false;
-    bool UseCustomPlaylist = false;
     const std::vector<std::unique_ptr<TExtraWindow>>& ExtraWindows() const { return extraWindows_; }
     // The package and the settings in force (after ReadData).
     const std::optional<TPackage>& Package() const { return package_; }
+    const TSaverConfig& Config() const { return config_; }
     const std::string& ExitUrl() const { return exitUrl_; }  // Windows-1252
     // The package's logo (empty without one), drawn over the slides by the logo overlay.
     const TBitmap32& Logo() const { return logo_; }
@@ -112,6 +114,7 @@ class TSSWindow final : public QWidget {
     TSaverFlags flags_;
     std::optional<int> terminate_;
     std::optional<TPackage> package_;
+    TSaverConfig config_;
     std::string exitUrl_;
     TBitmap32 logo_;
     QColor background_ = Qt::black;
@@ -125,6 +128,7 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TDeactivateFilter> hook_;
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
+    std::unique_ptr<TFrameClock> frameClock_;  // outlives the slideshow, which ticks on it
     std::unique_ptr<TSlideshow> slideshow_;
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     // Declared last: destroyed first, so that no worker outlives what it reads.

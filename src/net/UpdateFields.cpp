@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "package/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace lumivale {
 namespace {

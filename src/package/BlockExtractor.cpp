@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/OwnExecutable.h"
 #include "package/PackageError.h"
 
 namespace lumivale {

@@ -56,8 +56,4 @@ void MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
     std::memcpy(out.data(), bytes_.data() + offset, out.size());
 }
 
-std::filesystem::path OwnExecutablePath() {
-    return std::filesystem::path("/proc/self/exe");
-}
-
 }  // namespace lumivale

@@ -55,7 +55,4 @@ class MemoryByteSource final : public ByteSource {
     std::string name_;
 };
 
-// The running program's own file, where its package is appended.
-std::filesystem::path OwnExecutablePath();
-
 }  // namespace lumivale

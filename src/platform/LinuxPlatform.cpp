@@ -14,8 +14,9 @@
 #include <memory>
 #include <system_error>
 
+#include "base/OwnExecutable.h"
+#include "base/TempFolder.h"
 #include "package/ByteSource.h"
-#include "package/TempFolder.h"
 
 namespace lumivale {
 

@@ -16,6 +16,12 @@ QImage AsConstQImage(const TBitmap32& bitmap) {
                   static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_ARGB32);
 }
 
+QImage AsOpaqueQImage(const TBitmap32& bitmap) {
+    if (bitmap.Empty()) return {};
+    return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                  static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
+}
+
 void AssignQImage(TBitmap32& bitmap, const QImage& image) {
     if (image.isNull()) {
         bitmap.SetSize(0, 0);

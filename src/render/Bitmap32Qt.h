@@ -12,6 +12,8 @@ namespace lumivale {
 QImage AsQImage(TBitmap32& bitmap);
 // A read-only view; copy it before keeping it.
 QImage AsConstQImage(const TBitmap32& bitmap);
+// A read-only view that ignores alpha (Format_RGB32), as a frame is shown on screen.
+QImage AsOpaqueQImage(const TBitmap32& bitmap);
 
 // Sizes the bitmap to the image and copies its pixels (converted to non-premultiplied ARGB).
 // A null image gives an empty bitmap. Throws TBitmapError when the image is too large.

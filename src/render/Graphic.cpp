@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "package/AsciiCase.h"
+#include "base/AsciiCase.h"
 #include "render/Bitmap32Qt.h"
 
 namespace lumivale {

@@ -3,7 +3,7 @@
 namespace lumivale {
 
 namespace {
-using T = TPackageTrailer;
+using T = TSaverConfig;
 constexpr auto I = TSettingType::Integer;
 constexpr auto B = TSettingType::Boolean;
 }  // namespace
@@ -16,7 +16,7 @@ const std::array<TSettingRow, kSettingCount> kSettingsTable = {{
     {"Loop", B, &T::Loop},
     {"Mute", B, &T::Mute},
     {"ShuffleMelody", B, &T::ShuffleMelody},
-    {"Effect", TSettingType::String, TOtherSetting::Effect},
+    {"Effect", TSettingType::String, &T::Effect},
     {"EffectSpeed", I, &T::EffectSpeed},
     {"EffectSlideZoom", B, &T::EffectSlideZoom},
     {"EffectRotateZoom", B, &T::EffectRotateZoom},
@@ -25,7 +25,7 @@ const std::array<TSettingRow, kSettingCount> kSettingsTable = {{
     {"ExitMouseButton", B, &T::ExitMouseButton},
     {"ExitKeyboard", B, &T::ExitKeyboard},
     {"ExitESC", B, &T::ExitESC},
-    {"UseCustomPlaylist", B, TOtherSetting::UseCustomPlaylist},
+    {"UseCustomPlaylist", B, &T::UseCustomPlaylist},
     {"DisableTwoMonitors", B, &T::DisableTwoMonitors},
     {"HideClock", B, &T::HideClock},
     {"HideCalendar", B, &T::HideCalendar},
@@ -38,30 +38,26 @@ std::string SettingsKeyPath(std::string_view title) {
     return "Software\\Lumivale\\" + std::string(title);
 }
 
-void ReadSettings(const TRegistryKey& key, TPackage& package, bool& useCustomPlaylist) {
+void ReadSettings(const TRegistryKey& key, TSaverConfig& config) {
     for (const TSettingRow& row : kSettingsTable) {
         if (const auto* i32 = std::get_if<std::int32_t T::*>(&row.Place)) {
-            if (const auto v = key.ReadInteger(row.Name)) package.Trailer.*(*i32) = *v;
-        } else if (const auto* u8 = std::get_if<std::uint8_t T::*>(&row.Place)) {
-            if (const auto v = key.ReadBool(row.Name)) package.Trailer.*(*u8) = *v ? 1 : 0;
-        } else if (std::get<TOtherSetting>(row.Place) == TOtherSetting::Effect) {
-            if (auto v = key.ReadString(row.Name)) package.Strings.S[kEffectStringIndex] = *v;
-        } else {
-            if (const auto v = key.ReadBool(row.Name)) useCustomPlaylist = *v;
+            if (const auto v = key.ReadInteger(row.Name)) config.*(*i32) = *v;
+        } else if (const auto* b = std::get_if<bool T::*>(&row.Place)) {
+            if (const auto v = key.ReadBool(row.Name)) config.*(*b) = *v;
+        } else if (auto v = key.ReadString(row.Name)) {
+            config.*std::get<std::string T::*>(row.Place) = std::move(*v);
         }
     }
 }
 
-void WriteSettings(TRegistryKey& key, const TPackage& package, bool useCustomPlaylist) {
+void WriteSettings(TRegistryKey& key, const TSaverConfig& config) {
     for (const TSettingRow& row : kSettingsTable) {
         if (const auto* i32 = std::get_if<std::int32_t T::*>(&row.Place))
-            key.WriteInteger(row.Name, package.Trailer.*(*i32));
-        else if (const auto* u8 = std::get_if<std::uint8_t T::*>(&row.Place))
-            key.WriteBool(row.Name, package.Trailer.*(*u8) != 0);
-        else if (std::get<TOtherSetting>(row.Place) == TOtherSetting::Effect)
-            key.WriteString(row.Name, package.Strings.Effect());
+            key.WriteInteger(row.Name, config.*(*i32));
+        else if (const auto* b = std::get_if<bool T::*>(&row.Place))
+            key.WriteBool(row.Name, config.*(*b));
         else
-            key.WriteBool(row.Name, useCustomPlaylist);
+            key.WriteString(row.Name, config.*std::get<std::string T::*>(row.Place));
     }
 }
 

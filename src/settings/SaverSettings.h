@@ -1,27 +1,24 @@
 #pragma once
 // The user's settings of one screen saver: which values the store keeps under
-// "Software\Lumivale\" + title, with which types, and where each lives in memory. The package's
-// trailer fields of the same names hold the settings in force (every reader sees them there),
-// the effect selection lives in the settings strings, and "UseCustomPlaylist" has no package
-// default.
+// "Software\Lumivale\" + title, with which types, and which field of the configuration each
+// one sets.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "package/PackageReader.h"
+#include "settings/SaverConfig.h"
 #include "settings/SettingsStore.h"
 
 namespace lumivale {
 
 enum class TSettingType { Integer, Boolean, String };
-enum class TOtherSetting { Effect, UseCustomPlaylist };
 
 struct TSettingRow {
     std::string_view Name;
     TSettingType Type;
-    std::variant<std::int32_t TPackageTrailer::*, std::uint8_t TPackageTrailer::*, TOtherSetting>
+    std::variant<std::int32_t TSaverConfig::*, bool TSaverConfig::*, std::string TSaverConfig::*>
         Place;
 };
 
@@ -33,9 +30,9 @@ std::string SettingsKeyPath(std::string_view title);
 
 // Overwrites each setting the key holds with the type of the table; a value of another type
 // is left out, so the package default stays. A boolean reads true for any non-zero integer.
-void ReadSettings(const TRegistryKey& key, TPackage& package, bool& useCustomPlaylist);
+void ReadSettings(const TRegistryKey& key, TSaverConfig& config);
 
 // Writes every value of the table (booleans as 1 or 0).
-void WriteSettings(TRegistryKey& key, const TPackage& package, bool useCustomPlaylist);
+void WriteSettings(TRegistryKey& key, const TSaverConfig& config);
 
 }  // namespace lumivale

@@ -1,6 +1,7 @@
 #include "slideshow/Preloader.h"
 
 #include <chrono>
+#include <iostream>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -22,14 +23,12 @@ constexpr int kPreloaderNice = 5;
 }  // namespace
 
 TImageLoaderThread::TImageLoaderThread(TPreparationContext context,
-                                       std::mutex& waitingAnimationLock,
                                        std::function<bool()> transitionRunning)
     // Closing ends a job at its next step: it reads the thread's terminated flag.
     : preparer_([&] {
           context.Cancel = &terminated_;
           return std::move(context);
       }()),
-      waitingAnimationLock_(waitingAnimationLock),
       transitionRunning_(std::move(transitionRunning)),
       thread_([this] { Body(); }) {}
 
@@ -72,8 +71,6 @@ void TImageLoaderThread::Body() {
             item = preloadItem_;
             lastSlot = preloadLastSlot_;
         }
-        // The waiting animation does not run while a slide is prepared.
-        const std::lock_guard waiting(waitingAnimationLock_);
         const std::lock_guard job(imageLoadingLock_);
         jobStarted_ = true;
         // A transition is drawing: the job waits, so that the two do not compete.
@@ -83,7 +80,9 @@ void TImageLoaderThread::Body() {
         try {
             preparer_.Prepare(item, lastSlot);
             preparedItem_ = item;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The preload job's error boundary: the item is passed over.
+            std::cerr << "Item " << item << " could not be prepared: " << e.what() << std::endl;
             preparedItem_ = -1;
         }
         if (firstJob_) {
@@ -91,7 +90,9 @@ void TImageLoaderThread::Body() {
             const TPoint size = preparer_.Context().SlotSizes[0];
             try {
                 TPixelPool::Prefault(size.X, size.Y, kPrefaultFrames);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                std::cerr << "The frames to come could not be made ready: " << e.what()
+                          << std::endl;
             }
         }
         firstJob_ = false;

@@ -15,9 +15,8 @@ namespace lumivale {
 class TImageLoaderThread {
   public:
     // `transitionRunning` tells whether a transition is drawing: a job waits for it to end.
-    // A job holds the waiting-animation lock, then the image-loading lock.
-    TImageLoaderThread(TPreparationContext context, std::mutex& waitingAnimationLock,
-                       std::function<bool()> transitionRunning);
+    // A job holds the image-loading lock from start to end.
+    TImageLoaderThread(TPreparationContext context, std::function<bool()> transitionRunning);
     ~TImageLoaderThread();
     TImageLoaderThread(const TImageLoaderThread&) = delete;
     TImageLoaderThread& operator=(const TImageLoaderThread&) = delete;
@@ -37,7 +36,6 @@ class TImageLoaderThread {
     void Body();
 
     TSlidePreparer preparer_;
-    std::mutex& waitingAnimationLock_;
     std::function<bool()> transitionRunning_;
     std::mutex imageLoadingLock_;
     std::mutex eventLock_;

@@ -51,9 +51,11 @@ bool TSlideScheduler::ChooseNextCounter(std::int32_t n, std::int32_t displayOrde
 bool TSlideScheduler::ChooseFirst(std::int32_t n, std::int32_t displayOrder,
                                   bool startWithFirstItem, TRandom& random) {
     ItemCounter = -1;
+    // A fixed first item is shown with the selected effect: only the choice after it may
+    // empty the selection.
     if (startWithFirstItem && n > 0) {
         ItemCounter = 0;
-        return n <= 1;
+        return false;
     }
     return ChooseNextCounter(n, displayOrder, startWithFirstItem, random);
 }

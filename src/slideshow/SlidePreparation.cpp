@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "package/AsciiCase.h"
+#include "base/AsciiCase.h"
 #include "package/BlockExtractor.h"
 #include "package/Records.h"
 #include "render/BitmapHelpers.h"

@@ -14,6 +14,7 @@
 #include "package/PackageReader.h"
 #include "render/Bitmap32.h"
 #include "render/Graphic.h"
+#include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
 #include "slideshow/RandomSource.h"
 
@@ -37,7 +38,7 @@ bool IsSafeExtension(const std::string& ext);
 struct TPreparationContext {
     const TPackage* Package = nullptr;
     const ByteSource* Source = nullptr;
-    TPackageTrailer Settings;  // the trailer settings as they are after start-up
+    TSaverConfig Settings;  // the configuration in force, its background colours drawn
     TBackgroundSettings BackgroundSettings;
     TMonitorBackgrounds* Backgrounds = nullptr;
     const TGraphic* BackgroundPicture = nullptr;

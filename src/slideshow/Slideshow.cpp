@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
-#include "package/TempFolder.h"
+#include "base/TempFolder.h"
 #include "platform/Clock.h"
 #include "render/Bitmap32Qt.h"
 #include "transitions/EffectChoice.h"
@@ -20,7 +21,8 @@ constexpr std::int32_t kRetryMs = 20;
 
 TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     const TPackage& package = *setup_.Package;
-    effectSelection_ = setup_.EffectSelection;
+    TSaverConfig& config = *setup_.Config;
+    effectSelection_ = config.Effect;
     source_ = std::make_unique<FileByteSource>(setup_.PackageFile);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
@@ -35,32 +37,25 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     }
     try {
         backgroundPicture_ = LoadBackgroundPicture(package, *source_);
-    } catch (const std::exception&) {
-        backgroundPicture_.reset();  // an unreadable picture leaves the colours alone
+    } catch (const std::exception& e) {
+        // An unreadable picture leaves the colours alone.
+        std::cerr << "The background picture cannot be read: " << e.what() << std::endl;
+        backgroundPicture_.reset();
     }
     const TRandomInt random = RandomIntOf(*setup_.Random);
     PaintStartupBackgrounds(background, backgrounds_, layout, random, backgroundPicture_.get(),
                             setup_.Grab);
+    // Colours drawn at random are the saver's from now on: the window's, the key colour of
+    // GIF pictures and the first transition's background.
+    config.BackgroundColor = background.BackgroundColor;
+    config.BackgroundColor2 = background.BackgroundColor2;
 
-    waiting_ = std::make_unique<TWaitingAnimation>(GraphicsUnit(), waitingAnimationLock_);
-    TTransitionSetup transitions;
-    // The transition's pictures are ready: the overlays move with it from now on.
-    transitions.StopWaitingAnimation = [this] { StopWaitingAnimation(); };
-    transitions.PostToGui = [this](std::function<void()> task) {
-        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-    };
-    engine_ = std::make_unique<TTransitionEngine>(*setup_.StopRequested, *setup_.Random,
-                                                  std::move(transitions));
-    for (std::int32_t slot = 0; slot < setup_.MonitorCount; ++slot)
-        targets_[slot] = std::make_shared<TFrameTarget>([this, slot](const TBitmap32& frame) {
-            displayBuffers_[slot] = frame;
-            if (setup_.Repaint) setup_.Repaint(slot);
-        });
+    engine_ = std::make_unique<TTransitionEngine>(*setup_.StopRequested, *setup_.Random);
 
     TPreparationContext context;
     context.Package = setup_.Package;
     context.Source = source_.get();
-    context.Settings = package.Trailer;
+    context.Settings = config;
     context.BackgroundSettings = background;
     context.Backgrounds = &backgrounds_;
     context.BackgroundPicture = backgroundPicture_.get();
@@ -71,24 +66,16 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.TempFolder = TempFolder();
     context.Random = random;
     preloader_ = std::make_unique<TImageLoaderThread>(
-        std::move(context), waitingAnimationLock_, [this] { return engine_->TransitionRunning(); });
+        std::move(context), [this] { return engine_->TransitionRunning(); });
+    if (setup_.Clock) setup_.Clock->Add(*this);
 }
 
 TSlideshow::~TSlideshow() {
     timer_.stop();
-    for (auto& target : targets_)
-        if (target) target->Invalidate();
-    // A waiting animation holds its lock until told to end; the preloader may wait for it.
-    StopWaitingAnimation();
+    if (setup_.Clock) setup_.Clock->Remove(*this);
     // The preloader asks the engine whether a transition runs: it goes first.
     preloader_.reset();  // stops the job, joins the thread
-    engine_.reset();     // ends a running transition, joins its thread
-    waiting_.reset();    // joins the animations told to end
-}
-
-void TSlideshow::StopWaitingAnimation() {
-    const TGraphicsLockGuard graphics(GraphicsUnit());
-    waiting_->Stop();
+    engine_.reset();     // drops a running transition
 }
 
 std::int32_t TSlideshow::ItemCount() const {
@@ -96,13 +83,51 @@ std::int32_t TSlideshow::ItemCount() const {
 }
 
 const TBitmap32* TSlideshow::DisplayBuffer(std::int32_t slot) const {
-    if (slot < 0 || slot >= MaxMonitors || displayBuffers_[slot].Empty()) return nullptr;
-    return &displayBuffers_[slot];
+    if (slot < 0 || slot >= MaxMonitors) return nullptr;
+    if (slot == transitionSlot_)
+        if (const TBitmap32* frame = engine_->Frame()) return frame;
+    return cleanFrames_[slot].Empty() ? nullptr : &cleanFrames_[slot];
+}
+
+bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
+    // The frame drawn at the previous tick has been shown since: that tick's length is what
+    // the frame cost.
+    if (statsTickPending_) stats_.FrameMs.push_back(clock.LastTickMs());
+    statsTickPending_ = false;
+    if (!engine_->Active()) return false;
+    const std::uint64_t shown = engine_->FramesShown();
+    engine_->Advance(now);
+    statsTickPending_ = !setup_.StatsFile.empty() && engine_->FramesShown() > shown;
+    return engine_->Active();
+}
+
+void TSlideshow::TransitionEnded() {
+    if (!setup_.StatsFile.empty()) {
+        stats_.Effect = engine_->LastEffect();
+        stats_.Slot = transitionSlot_;
+        stats_.Frames = static_cast<int>(engine_->FramesShown() - statsFramesAtStart_);
+        stats_.Ms = static_cast<std::uint32_t>(NowMs() - statsStartMs_);
+        // The final frame is shown when the clock's tick ends: written once that has happened.
+        QMetaObject::invokeMethod(
+            this,
+            [this, stats = std::move(stats_), pending = statsTickPending_]() mutable {
+                if (pending && setup_.Clock) stats.FrameMs.push_back(setup_.Clock->LastTickMs());
+                std::string error;
+                if (!AppendStatsLine(setup_.StatsFile, stats, &error))
+                    std::cerr << "The frame statistics could not be written: " << error
+                              << std::endl;
+            },
+            Qt::QueuedConnection);
+        stats_ = {};
+        statsTickPending_ = false;
+    }
+    transitionSlot_ = -1;
+    RestartTimer();
 }
 
 void TSlideshow::ChooseNext() {
-    const auto& t = setup_.Package->Trailer;
-    if (scheduler_.ChooseNextCounter(ItemCount(), t.DisplayOrder, t.StartWithFirstItem != 0,
+    const TSaverConfig& t = *setup_.Config;
+    if (scheduler_.ChooseNextCounter(ItemCount(), t.DisplayOrder, t.StartWithFirstItem,
                                      *setup_.Random))
         effectSelection_.clear();
 }
@@ -112,11 +137,11 @@ void TSlideshow::StartSlideTimer(std::int32_t interval) {
 }
 
 void TSlideshow::Start() {
-    const auto& t = setup_.Package->Trailer;
+    const TSaverConfig& t = *setup_.Config;
     const std::int32_t n = ItemCount();
-    if (scheduler_.ChooseFirst(n, t.DisplayOrder, t.StartWithFirstItem != 0, *setup_.Random))
+    if (scheduler_.ChooseFirst(n, t.DisplayOrder, t.StartWithFirstItem, *setup_.Random))
         effectSelection_.clear();
-    const bool desktopStart = t.DesktopStart != 0;
+    const bool desktopStart = t.DesktopStart;
     preloader_->RequestPreload(scheduler_.ItemCounter, -1);
     while (!preloader_->JobStarted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     LoadImage(scheduler_.ItemCounter, desktopStart);
@@ -147,7 +172,6 @@ void TSlideshow::TimerTimer() {
             // rather than show the one prepared before.
             StartSlideTimer(kRetryMs);
         } else {
-            StartWaitingAnimation();
             if (!preloader_->ImageLoadingLock().try_lock()) {
                 StartSlideTimer(kRetryMs);  // the preloader is still preparing the slide
             } else {
@@ -159,21 +183,19 @@ void TSlideshow::TimerTimer() {
                 const TImgData* shown = shownItem_ >= 0 && shownItem_ < n
                                             ? &setup_.Package->Items[shownItem_]
                                             : nullptr;
-                interval_ = SlideInterval(setup_.Package->Trailer.Seconds, shown);
+                interval_ = SlideInterval(setup_.Config->Seconds, shown);
                 const bool stay =
                     n < 2 || engine_->TransitionRunning() || (setup_.PresentationMode && !playing_);
                 if (!stay) StartSlideTimer(interval_);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The slide timer's error boundary: the slide stays, the next change is tried later.
+        std::cerr << "The slide change to item " << scheduler_.ItemCounter
+                  << " failed: " << e.what() << std::endl;
+        if (!timer_.isActive() && !setup_.StopRequested->load()) StartSlideTimer(interval_);
     }
     timerBusy_ = false;
-}
-
-void TSlideshow::StartWaitingAnimation() {
-    // Over the slide changed last, from now until the next transition has its pictures.
-    if (slideSlot_ < 0 || waiting_->Running()) return;
-    waiting_->Start(cleanFrames_[slideSlot_], slideSlot_, setup_.TransitionFrameHook);
 }
 
 void TSlideshow::RestartTimer() {
@@ -182,7 +204,8 @@ void TSlideshow::RestartTimer() {
         return;
     }
     if (setup_.PresentationMode && !playing_) return;
-    if (ItemCount() >= 2 || interval_ == 1) StartSlideTimer(interval_);
+    // With one item too: it is loaded again (without an effect) at every display interval.
+    StartSlideTimer(interval_);
 }
 
 void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
@@ -191,13 +214,12 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     try {
         if (desktopStart) {
             for (std::int32_t slot = 0; slot < setup_.MonitorCount; ++slot) {
-                TBitmap32& buffer = displayBuffers_[slot];
+                TBitmap32& buffer = cleanFrames_[slot];
                 const TRect r = setup_.SlotRects[slot];
                 buffer.SetSize(r.Width(), r.Height());
                 CaptureDesktop(buffer, r, setup_.Grab);
                 buffer.ResetAlpha(255);
-                cleanFrames_[slot] = buffer;
-                if (setup_.Repaint) setup_.Repaint(slot);
+                if (setup_.Clock) setup_.Clock->Invalidate(slot);
             }
             return;
         }
@@ -225,28 +247,40 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         if (item.EnterSoundIndex >= 0 && setup_.LoadEnterSound)
             setup_.LoadEnterSound(item.EnterSoundIndex);
         const EffectChoice choice =
-            ChooseEffectFor(item, effectSelection_, setup_.Package->Trailer.EffectSpeed);
+            ChooseEffectFor(item, effectSelection_, setup_.Config->EffectSpeed);
         const int effect = RandomEffect(choice.Selection, *setup_.Random);
         const std::int32_t slot = slideSlot_;
         // The clean frame being replaced goes to the transition; the new slide becomes it.
         TBitmap32 outgoing = std::move(cleanFrames_[slot]);
         cleanFrames_[slot] = slide;
+        transitionSlot_ = slot;
+        stats_ = {};
+        statsFramesAtStart_ = engine_->FramesShown();
+        statsStartMs_ = NowMs();
+        const auto drawStarted = std::chrono::steady_clock::now();
         started = engine_->StartTransition(
-            targets_[slot], std::move(slide), effect, DurationBySpeed(choice.Speed),
-            setup_.TransitionFrameHook, std::move(outgoing), [this] { RestartTimer(); },
-            Color32FromWinColor(setup_.Package->Trailer.BackgroundColor));
+            [this, slot](const TBitmap32&) {
+                if (setup_.Clock) setup_.Clock->Invalidate(slot);
+            },
+            std::move(slide), effect, DurationBySpeed(choice.Speed), std::move(outgoing),
+            [this] { TransitionEnded(); }, Color32FromWinColor(setup_.Config->BackgroundColor));
+        // The first frame was drawn and shown at once, outside a tick of the clock.
+        stats_.FrameMs.push_back(std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - drawStarted)
+                                     .count());
+        if (started && setup_.Clock) setup_.Clock->Wake();
         if (setup_.SlideLoaded) setup_.SlideLoaded(index, slot);
         // The picture is decoded: its extracted file is no longer needed.
         std::error_code ignored;
         if (!prepared.TempFile.empty()) std::filesystem::remove(prepared.TempFile, ignored);
         if (!started) {
+            transitionSlot_ = -1;
             lock.unlock();
             RestartTimer();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::cerr << "Item " << index << " could not be shown: " << e.what() << std::endl;
     }
-    // No transition takes over from the waiting animation.
-    if (!started) StopWaitingAnimation();
 }
 
 void TSlideshow::SuspendTimer() {
@@ -270,19 +304,19 @@ void TSlideshow::Pause() {
     engine_->RequestAbort();
 }
 
+void TSlideshow::EndTransitionNow() {
+    if (!engine_->Active()) return;
+    engine_->RequestAbort();
+    engine_->Advance(NowMs());  // the final frame, then the completion
+}
+
 void TSlideshow::Next() {
-    for (int i = 0; i < 10 && engine_->TransitionRunning(); ++i) {
-        engine_->RequestAbort();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    EndTransitionNow();
     StartSlideTimer(1);
 }
 
 void TSlideshow::Back() {
-    if (engine_->TransitionRunning()) {
-        engine_->RequestAbort();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    EndTransitionNow();
     scheduler_.ItemCounter = scheduler_.PreviousCounter;
     scheduler_.BackRequested = true;
     ChooseNext();

@@ -1,7 +1,8 @@
 #pragma once
 // The running slideshow of the full-screen saver: the slide timer, the preloader, loading each
-// prepared slide onto its monitor and the transition to it. Lives on the GUI thread; the saver
-// window gives it what it needs and paints each monitor from its display buffer.
+// prepared slide onto its monitor and the transition to it, whose frames the frame clock
+// advances. Lives on the GUI thread; the saver window gives it what it needs and paints each
+// monitor from its display buffer.
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -9,23 +10,27 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "package/ByteSource.h"
 #include "package/PackageReader.h"
 #include "platform/Random.h"
+#include "render/FrameClock.h"
+#include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
-#include "slideshow/WaitingAnimation.h"
+#include "slideshow/TransitionStats.h"
 #include "transitions/TransitionEngine.h"
 
 namespace lumivale {
 
 struct TSlideshowSetup {
-    const TPackage* Package = nullptr;  // with the settings in force in its trailer
+    const TPackage* Package = nullptr;
     std::filesystem::path PackageFile;  // where payloads are read
-    std::string EffectSelection;        // the global "Effect" in force
-    std::int32_t MonitorCount = 1;      // monitor slots used
+    // The configuration in force; the background colours drawn at random are stored back.
+    TSaverConfig* Config = nullptr;
+    std::int32_t MonitorCount = 1;  // monitor slots used
     std::int32_t MainMonitor = 0;
     std::array<TRect, MaxMonitors> SlotRects{};  // screen rectangle of each slot's window
     std::array<TPoint, MaxMonitors> MonitorSizes{};
@@ -33,18 +38,18 @@ struct TSlideshowSetup {
     std::atomic<bool>* StopRequested = nullptr;
     TRandom* Random = nullptr;
     TDesktopGrabber Grab;
-    std::function<void(std::int32_t slot)> Repaint;  // the slot's window shows its buffer again
-    std::function<void()> FinishScreenSaver;         // the saver is finishing
+    TFrameClock* Clock = nullptr;  // the saver's frame clock: the slot's window shows changes
+    std::function<void()> FinishScreenSaver;  // the saver is finishing
     std::function<void(std::int32_t item, std::int32_t slot)> SlideLoaded;  // a trace point
-    // Draws the overlays over a frame (the waiting animation and transitions); may be empty.
-    TFrameHook TransitionFrameHook;
+    // Where each finished transition's frame statistics are appended; empty for nowhere.
+    std::filesystem::path StatsFile;
     // The static overlays (logo, the item's label, the news band) drawn onto a new slide.
     std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
     // The item's enter sound starts (items with one, when sounds are not muted).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
 };
 
-class TSlideshow final : public QObject {
+class TSlideshow final : public QObject, private TAnimation {
     Q_OBJECT
   public:
     explicit TSlideshow(TSlideshowSetup setup);
@@ -56,8 +61,11 @@ class TSlideshow final : public QObject {
     void Start();
     void TimerTimer();
     void RestartTimer();
+    // The completion of every slide change's transition: its statistics, then RestartTimer.
+    void TransitionEnded();
 
-    // What the slot's window shows; nullptr before its first slide.
+    // What the slot's window shows under the animated overlays: the running transition's frame
+    // on the slot whose slide changes, else the slot's slide; nullptr before its first slide.
     const TBitmap32* DisplayBuffer(std::int32_t slot) const;
     TTransitionEngine& Engine() { return *engine_; }
     TSlideScheduler& Scheduler() { return scheduler_; }
@@ -71,10 +79,6 @@ class TSlideshow final : public QObject {
     const TGifFrameSet& GifFrames() const { return gifFrames_; }
     std::int32_t ShownItem() const { return shownItem_; }
 
-    // StopWaitingAnimation: ends the animation over the frozen slide, if one runs.
-    void StopWaitingAnimation();
-    bool WaitingAnimationRunning() const { return waiting_->Running(); }
-
     // The password check holds the slides still.
     void SuspendTimer();
     void ResumeTimer();
@@ -87,8 +91,10 @@ class TSlideshow final : public QObject {
     bool Playing() const { return playing_; }
 
   private:
+    bool Tick(TFrameClock& clock, std::uint32_t now) override;
+    // Aborts a running transition and shows its final frame at once.
+    void EndTransitionNow();
     void LoadImage(std::int32_t index, bool desktopStart);
-    void StartWaitingAnimation();
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
     std::int32_t ItemCount() const;
@@ -106,18 +112,19 @@ class TSlideshow final : public QObject {
     bool playing_ = true;
     std::int32_t slideSlot_ = -1;
     std::int32_t shownItem_ = -1;
-    std::array<TBitmap32, MaxMonitors> displayBuffers_;
     std::array<TBitmap32, MaxMonitors> cleanFrames_;
+    std::int32_t transitionSlot_ = -1;
     std::unique_ptr<TBitmap32> backgroundBitmap_ = std::make_unique<TBitmap32>();
     std::unique_ptr<TBitmap32> imageFrameBitmap_ = std::make_unique<TBitmap32>();
     TRect imageRect_;
     TGifFrameSet gifFrames_;
     std::int32_t gifFrameIndex_ = 0;
     std::uint32_t gifFrameClock_ = 0;
-    std::array<std::shared_ptr<TFrameTarget>, MaxMonitors> targets_;
-    // The preloader takes it before the image-loading lock; the waiting animation holds it.
-    std::mutex waitingAnimationLock_;
-    std::unique_ptr<TWaitingAnimation> waiting_;
+    // Frame statistics of the running transition (with a statistics file only).
+    TTransitionStats stats_;
+    bool statsTickPending_ = false;
+    std::uint64_t statsFramesAtStart_ = 0;
+    std::uint32_t statsStartMs_ = 0;
     std::unique_ptr<TTransitionEngine> engine_;
     std::unique_ptr<TImageLoaderThread> preloader_;
 };

@@ -15,28 +15,27 @@ std::int64_t Since(std::uint32_t start) {
 
 }  // namespace
 
-void DoBoxOut(TTransThread& t, int) {
+TFrameSequence DoBoxOut(TTransThread& t, int) {
     const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
     const std::int32_t c = W / 2, H2 = H / 2;
     std::int32_t d = 1;
     const std::uint32_t start = NowMs();
-    while (d < c && t.KeepGoing()) {
+    while (d < c) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         d = Ceil(double(c) / D * Since(start));
         const std::int32_t h = RoundEven(double(H) / W * d);
         UncoverIncoming(t, ok, {c - d, H2 - h, c + d, H2 + h});
-        t.Present();
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 
-void DoBoxIn(TTransThread& t, int) {
+TFrameSequence DoBoxIn(TTransThread& t, int) {
     const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
     const std::int32_t c = W / 2, H2 = H / 2;
     std::int32_t d = c;
     const std::uint32_t start = NowMs();
     const TRect whole = TRect::FromSize(W, H);
-    while (d > 0 && t.KeepGoing()) {
+    while (d > 0) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         const std::int32_t g = Ceil(double(c) / D * Since(start));
         d = c - g;
@@ -52,8 +51,7 @@ void DoBoxIn(TTransThread& t, int) {
         }
         t.SourceRect = t.DestRect = whole;
         t.DrawWork(ok, true);
-        t.Present();
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 

@@ -28,17 +28,18 @@ CubeFaces CubeSlices(std::int32_t W, std::int32_t H, int m, double p) {
     return f;
 }
 
-void DoCubes(TTransThread& t, int m) {
+TFrameSequence DoCubes(TTransThread& t, int m) {
     // Each frame is composed whole: the faces seen from the front, the incoming one last, on
     // black. Nothing of the previous frames shows, so the frame does not start from the
     // persistent picture and nothing drawn is kept.
-    RunComposedFrames(t, nullptr, [&](double p, std::vector<TPiece>& pieces) {
+    auto frames = RunComposedFrames(t, nullptr, [&](double p, std::vector<TPiece>& pieces) {
         const CubeFaces faces = CubeSlices(t.Width, t.Height, m, p);
         for (const TSlice& s : JoinSlices(faces.Outgoing, m <= 2))
             pieces.push_back({&t.OldImage, s.Source, s.Dest});
         for (const TSlice& s : JoinSlices(faces.Incoming, m <= 2))
             pieces.push_back({&t.NewImage, s.Source, s.Dest});
     });
+    while (frames.Next()) co_yield kFrameDrawn;
 }
 
 }  // namespace lumivale

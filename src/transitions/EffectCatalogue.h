@@ -1,39 +1,31 @@
 #pragma once
 // The 138 transition effects: number, name, family and member number within the family, in one
-// table that feeds the engine's dispatch, the effect list and the names.
+// table that feeds the engine's dispatch, the effect list and the names. A family is registered
+// here and nowhere else.
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "transitions/FrameSequence.h"
 
 namespace lumivale {
 
 inline constexpr int kEffectCount = 138;
 
-enum class EffectFamily {
-    None,
-    Slides,
-    Unfolds,
-    LineDrops,
-    BoxOut,
-    BoxIn,
-    Ellipses,
-    Shapes,
-    RandomShapes,
-    Sweeps,
-    Zooms,
-    Fades,
-    FadeUnfolds,
-    Flips,
-    Cubes,
-    ZoomInOut,
-    Puzzles,
-    RotateZooms,
+class TTransThread;
+
+// A family draws the frames of its members into the transition's canvas (see FrameSequence.h).
+using TFamilyEntry = TFrameSequence (*)(TTransThread& t, int member);
+
+struct TEffectFamily {
+    std::string_view Name;  // as traces and tests know it ("DoSlides")
+    TFamilyEntry Entry;
 };
 
 struct EffectInfo {
     int Number;             // 1..138; the effect list's row
     std::string_view Name;  // the list's text
-    EffectFamily Family;
+    const TEffectFamily* Family;
     int Member;  // 1-based number within the family
 };
 
@@ -41,8 +33,5 @@ extern const std::array<EffectInfo, kEffectCount> kEffects;
 
 // The effect of a number 1..138; nullptr for 0 (no effect) and anything else.
 const EffectInfo* FindEffect(int number);
-
-// The family's operation name, as traces and tests know it ("DoSlides").
-std::string_view FamilyName(EffectFamily family);
 
 }  // namespace lumivale

@@ -60,17 +60,17 @@ void EllipseMask(TShapeMask& mask, std::int32_t W, std::int32_t H, int m, double
     }
 }
 
-void DoEllipses(TTransThread& t, int m) {
+TFrameSequence DoEllipses(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     StartMaskedWipe(t);
     TShapeMask mask;
     const std::uint32_t start = NowMs();
     // The frame in which p passes 1 is still drawn.
-    for (double p = 0; p < 1 && t.KeepGoing();) {
+    for (double p = 0; p < 1;) {
         p = Progress(start, D);
         EllipseMask(mask, t.Width, t.Height, m, p);
         ShowMaskedFrame(t, mask);
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 

@@ -124,7 +124,7 @@ FadeUnfoldParts MakeFadeUnfold(std::int32_t W, std::int32_t H, std::int32_t D, i
     return s;
 }
 
-void DoFadeUnfolds(TTransThread& t, int m) {
+TFrameSequence DoFadeUnfolds(TTransThread& t, int m) {
     FadeUnfoldParts s = MakeFadeUnfold(t.Width, t.Height, EffectDuration(t), m, &t.NewImage,
                                        &t.OldImage, &t.Engine().Random());
     TFoldFade& fade = s.Fade;
@@ -151,9 +151,8 @@ void DoFadeUnfolds(TTransThread& t, int m) {
         // The edge uncovers the incoming picture for good.
         const bool running = s.Fold.Step();
         UncoverIncoming(t, ok, s.Fold.DestRect);
-        if (running) t.Present();
-        if (!running || !t.KeepGoing()) break;
-        PaceFrame(t);
+        if (!running) break;
+        co_yield kFrameDrawn;
     }
 }
 

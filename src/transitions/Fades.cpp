@@ -15,7 +15,7 @@ std::int32_t FadeLevel(std::int64_t elapsed, std::int32_t D) {
     return level < 1 ? 0 : level;
 }
 
-void DoFades(TTransThread& t, int m) {
+TFrameSequence DoFades(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     MatchOutgoingSize(t);
     t.NewImage.ResetAlpha(255);
@@ -23,7 +23,7 @@ void DoFades(TTransThread& t, int m) {
     const std::size_t w = std::size_t(t.Width);
     const std::uint32_t start = NowMs();
     // The level counts one above the last frame's; the first frame starts from 1.
-    for (std::int32_t next = 1; next < 255 && t.KeepGoing();) {
+    for (std::int32_t next = 1; next < 255;) {
         const std::int32_t P = FadeLevel(static_cast<std::uint32_t>(NowMs() - start), D);
         // The picture of the level is composed in the frame row by row: the crossfade is the
         // incoming picture at opacity P over the outgoing one; the fade through black is the
@@ -42,8 +42,7 @@ void DoFades(TTransThread& t, int m) {
                 pixelrows::Fill(row, w, clBlack32.Argb);
             if (alpha > 0) pixelrows::Blend(row, over->Scanline(y), w, std::uint8_t(alpha));
         }
-        t.Present();
-        PaceFrame(t);
+        co_yield kFrameDrawn;
         next = P + 1;
     }
 }

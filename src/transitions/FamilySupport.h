@@ -36,7 +36,7 @@ inline void StartMaskedWipe(TTransThread& t) {
 }
 
 // One frame of a masked wipe: the incoming picture is copied through the mask into the work
-// picture, and the work picture is shown whole (so the frame need not start from the
+// picture, and the work picture is drawn whole (so the frame need not start from the
 // persistent picture).
 inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
     const bool okW = t.BeginWorkTarget();
@@ -44,14 +44,14 @@ inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
     t.EndWorkTarget(okW, true, 255);
     t.SourceRect = t.DestRect = TRect::FromSize(t.Width, t.Height);
     t.DrawWork(true, true);
-    t.Present();
 }
 
-// The frame loop of the effects composed whole at every frame: until the transition's time is
-// up, makePieces(p, pieces) lists the pieces of the frame at progress p (the list comes
-// cleared), which are composed over `background` (nullptr: black) and shown.
+// The frames of the effects composed whole at every frame: until the transition's time is up,
+// makePieces(p, pieces) lists the pieces of the frame at progress p (the list comes cleared),
+// which are composed over `background` (nullptr: black).
 template <class MakePieces>
-void RunComposedFrames(TTransThread& t, const TBitmap32* background, MakePieces makePieces) {
+TFrameSequence RunComposedFrames(TTransThread& t, const TBitmap32* background,
+                                 MakePieces makePieces) {
     const std::int32_t D = EffectDuration(t);
     std::vector<TPiece> pieces;
     TShapeMask drawn;
@@ -62,9 +62,7 @@ void RunComposedFrames(TTransThread& t, const TBitmap32* background, MakePieces 
         pieces.clear();
         makePieces(p, pieces);
         ComposePieces(t.FrameImage, pieces, background, drawn);
-        t.Present();
-        if (!t.KeepGoing()) break;
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 

@@ -83,7 +83,7 @@ std::vector<TSlice> JoinSlices(const std::vector<TSlice>& slices, bool across) {
     return pieces;
 }
 
-void DoFlips(TTransThread& t, int m) {
+TFrameSequence DoFlips(TTransThread& t, int m) {
     // The back of the picture: its mirror image, drawn through the mirrored slices.
     t.WorkImage.Assign(t.NewImage);
     if (m == 1 || m == 2)
@@ -92,10 +92,11 @@ void DoFlips(TTransThread& t, int m) {
         t.WorkImage.FlipVert();
     // Each frame is composed whole: the turning picture on black. Nothing of the previous
     // frames shows, so the frame does not start from the persistent picture.
-    RunComposedFrames(t, nullptr, [&](double p, std::vector<TPiece>& pieces) {
+    auto frames = RunComposedFrames(t, nullptr, [&](double p, std::vector<TPiece>& pieces) {
         for (const TSlice& s : JoinSlices(FlipSlices(t.Width, t.Height, m, p), m <= 2))
             pieces.push_back({p <= 0.5 ? &t.OldImage : &t.WorkImage, s.Source, s.Dest});
     });
+    while (frames.Next()) co_yield kFrameDrawn;
 }
 
 }  // namespace lumivale

@@ -5,7 +5,7 @@
 
 namespace lumivale {
 
-void DoLineDrops(TTransThread& t, int m) {
+TFrameSequence DoLineDrops(TTransThread& t, int m) {
     const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
     TSmoothFold fold;
     switch (m) {
@@ -22,7 +22,7 @@ void DoLineDrops(TTransThread& t, int m) {
             fold.Init(0, H, D, 0, 0, W, 0, &t.NewImage, false);
             break;
     }
-    while (fold.Step() && t.KeepGoing()) {
+    while (fold.Step()) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         UncoverIncoming(t, ok, fold.DestRect);
         const std::int32_t x = RoundEven(fold.CurX), y = RoundEven(fold.CurY);
@@ -41,8 +41,7 @@ void DoLineDrops(TTransThread& t, int m) {
                 break;
         }
         t.DrawIncoming(ok, 255);
-        t.Present();
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 

@@ -38,7 +38,7 @@ std::vector<TPuzzleTile> MakePuzzleTiles(std::int32_t W, std::int32_t H, int m, 
     return tiles;
 }
 
-void DoPuzzles(TTransThread& t, int m) {
+TFrameSequence DoPuzzles(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     const std::vector<TPuzzleTile> tiles =
         MakePuzzleTiles(t.Width, t.Height, m, t.Engine().Random());
@@ -86,9 +86,7 @@ void DoPuzzles(TTransThread& t, int m) {
                                      std::uint8_t(std::clamp(alpha, 0, 255)));
             }
         }
-        t.Present();
-        if (!t.KeepGoing()) break;
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 

@@ -39,7 +39,7 @@ std::vector<TRect> RandomShapeUnits(std::int32_t W, std::int32_t H, int m) {
     return units;
 }
 
-void DoRandomShapes(TTransThread& t, int m) {
+TFrameSequence DoRandomShapes(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     const bool lines = m <= 2;
     if (!lines) StartMaskedWipe(t);
@@ -50,7 +50,7 @@ void DoRandomShapes(TTransThread& t, int m) {
     const std::int64_t most = std::int64_t{t.Height / 4} * (t.Height / 4) * (t.Height / 4);
     bool done = false;
     const std::uint32_t start = NowMs();
-    while (t.KeepGoing() && !done && shown < most) {
+    while (!done && shown < most) {
         const bool ok = lines ? t.BeginFrame(false, clTransparent32) : false;
         std::int64_t due = 1;
         if (shown == 0) {
@@ -83,11 +83,8 @@ void DoRandomShapes(TTransThread& t, int m) {
             else
                 mask.AddEllipse(unit.Left, unit.Top, unit.Right, unit.Bottom);
         }
-        if (lines)
-            t.Present();
-        else
-            ShowMaskedFrame(t, mask);
-        PaceFrame(t);
+        if (!lines) ShowMaskedFrame(t, mask);
+        co_yield kFrameDrawn;
         shown += taken;
     }
 }

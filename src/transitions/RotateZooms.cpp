@@ -21,7 +21,7 @@ TCorners RotateZoomCorners(std::int32_t W, std::int32_t H, int m, double p) {
     return {place(1, 1), place(W - 1, 1), place(W - 1, H - 1), place(1, H - 1)};
 }
 
-void DoRotateZooms(TTransThread& t, int m) {
+TFrameSequence DoRotateZooms(TTransThread& t, int m) {
     MatchOutgoingSize(t);
     const TFloatRect inset{1, 1, t.Width - 1.0, t.Height - 1.0};
     // The picture left behind (outgoing) or revealed (incoming), and the spinning one over it.
@@ -29,9 +29,10 @@ void DoRotateZooms(TTransThread& t, int m) {
     const TBitmap32* spinning = m <= 2 ? &t.NewImage : &t.OldImage;
     // Each frame is composed whole, so it does not start from the persistent picture.
     // Scaled to nothing the mapping has no area, and only the background shows.
-    RunComposedFrames(t, background, [&](double p, std::vector<TPiece>& pieces) {
+    auto frames = RunComposedFrames(t, background, [&](double p, std::vector<TPiece>& pieces) {
         pieces.push_back({spinning, inset, RotateZoomCorners(t.Width, t.Height, m, p)});
     });
+    while (frames.Next()) co_yield kFrameDrawn;
 }
 
 }  // namespace lumivale

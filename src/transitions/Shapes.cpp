@@ -159,21 +159,21 @@ std::vector<TTriangle> TChaosStar::Step(std::int32_t W, std::int32_t H, double p
     return t;
 }
 
-void DoShapes(TTransThread& t, int m) {
+TFrameSequence DoShapes(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     StartMaskedWipe(t);
     TShapeMask mask;
     TChaosStar star;
     const std::uint32_t start = NowMs();
     // The frame in which p passes 1 is still drawn.
-    for (double p = 0; p < 1 && t.KeepGoing();) {
+    for (double p = 0; p < 1;) {
         p = Progress(start, D);
         mask.Reset(t.Width, t.Height);
         for (const TTriangle& tri :
              m == 9 ? star.Step(t.Width, t.Height, p) : ShapeTriangles(t.Width, t.Height, m, p))
             mask.AddTriangle(tri.A, tri.B, tri.C);
         ShowMaskedFrame(t, mask);
-        PaceFrame(t);
+        co_yield kFrameDrawn;
     }
 }
 

@@ -124,7 +124,7 @@ SlideSet MakeSlides(std::int32_t W, std::int32_t H, std::int32_t D, int m, const
     return s;
 }
 
-void DoSlides(TTransThread& t, int m) {
+TFrameSequence DoSlides(TTransThread& t, int m) {
     SlideSet s = MakeSlides(t.Width, t.Height, EffectDuration(t), m, &t.NewImage, &t.OldImage);
     for (;;) {
         if (!t.BeginFrame(false, clTransparent32)) break;
@@ -151,9 +151,8 @@ void DoSlides(TTransThread& t, int m) {
         } catch (const std::exception&) {
             running = true;
         }
-        if (running) t.Present();
-        if (!running || !t.KeepGoing()) break;
-        PaceFrame(t);
+        if (!running) break;
+        co_yield kFrameDrawn;
     }
 }
 

@@ -73,20 +73,19 @@ bool TSweep::Done() const {
     return Member == 1 ? X <= 0 && Y <= 0 : Right < Left || Bottom < Top;
 }
 
-void DoSweeps(TTransThread& t, int m) {
+TFrameSequence DoSweeps(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     TSweep sweep;
     sweep.Init(t.Width, t.Height, D, m);
     const std::uint32_t start = NowMs();
-    while (t.KeepGoing()) {
+    for (;;) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         UncoverIncoming(t, ok, sweep.Frame());
-        t.Present();
         const std::int64_t elapsed = static_cast<std::uint32_t>(NowMs() - start);
+        co_yield kFrameDrawn;
         // Where the spiral takes longer than its time (rounded blocks, tiny pictures) the
         // effect ends at half its length again; the final frame completes the picture.
         if (elapsed >= std::int64_t{D} * 3 / 2) break;
-        PaceFrame(t);
         sweep.Advance(elapsed);
         if (sweep.Done()) break;
     }

@@ -6,7 +6,6 @@
 
 #include "platform/Clock.h"
 #include "transitions/EffectCatalogue.h"
-#include "transitions/Families.h"
 #include "transitions/QuadDraw.h"
 #include "transitions/TransitionEngine.h"
 
@@ -37,16 +36,13 @@ TRect QuadBounds(const TQuad& q) {
 }  // namespace
 
 TTransThread::TTransThread(TTransitionEngine& engine, int effect, TBitmap32 oldImage,
-                           TFrameHook frameHook, TBitmap32 newImage,
-                           std::shared_ptr<TFrameTarget> target)
+                           TBitmap32 newImage)
     : EffectIndex(effect),
       NewImage(std::move(newImage)),
       OldImage(std::move(oldImage)),
-      FrameHook(std::move(frameHook)),
       Width(NewImage.Width()),
       Height(NewImage.Height()),
-      engine_(engine),
-      target_(std::move(target)) {
+      engine_(engine) {
     StartTime = NowMs();
 }
 
@@ -54,57 +50,45 @@ std::int32_t TTransThread::Duration() const {
     return engine_.TransitionDuration();
 }
 
-bool TTransThread::KeepGoing() const {
-    return !engine_.StopRequested() && !engine_.AbortRequested() && !engine_.closing_;
-}
-
-void TTransThread::Execute() {
-    // The scratch pictures are made here, on the transition thread, not by the caller.
+void TTransThread::Prepare() {
     WorkImage.SetSize(Width, Height);
     FrameImage.SetSize(Width, Height);
     OldImage.DrawTo(FrameImage, 0, 0);
     Persistent = OldImage;
     NewImage.ResetAlpha(255);
-    if (engine_.setup_.StopWaitingAnimation) engine_.setup_.StopWaitingAnimation();
-    try {
-        if (EffectIndex < 0 || EffectIndex > kEffectCount)
-            EffectIndex = engine_.Random().Random(kEffectCount) + 1;
-        engine_.lastEffect_ = EffectIndex;
-        const EffectInfo* effect = FindEffect(EffectIndex);
-        const TFamilyRunner runner = effect ? RunnerFor(effect->Family) : nullptr;
-        if (!runner) {
-            // No effect (and families not drawn yet): the incoming picture at once.
-            const bool ok = BeginFrame(false, clTransparent32);
-            SourceRect = DestRect = TRect::FromSize(Width, Height);
-            DrawIncoming(ok, 255);
-            Present();
-            engine_.transitionRunning_ = false;
-        } else {
-            SourceRect = DestRect = TRect{};
-            runner(*this, effect->Member);
-        }
-    } catch (const std::exception&) {
-        // A failing family ends its effect; the final frame still shows the incoming picture.
-    }
-    if (!engine_.SkipFinalFrame() && !engine_.closing_) {
-        try {
-            const bool ok = BeginFrame(false, clTransparent32);
-            UseQuads = UseFloatRects = false;
-            SourceRect = DestRect = NewImage.BoundsRect();
-            DrawIncoming(ok, 255);
-            Present();
-        } catch (const std::exception&) {
-        }
-    }
+    if (EffectIndex < 0 || EffectIndex > kEffectCount)
+        EffectIndex = engine_.Random().Random(kEffectCount) + 1;
+    const EffectInfo* effect = FindEffect(EffectIndex);
+    noEffect_ = effect == nullptr;
+    SourceRect = DestRect = TRect{};
+    if (effect) frames_ = effect->Family->Entry(*this, effect->Member);
 }
 
-bool TTransThread::BeginFrame(bool, TColor32) {
-    try {
-        Persistent.DrawTo(FrameImage, 0, 0);
+bool TTransThread::DrawNextFrame() {
+    if (noEffect_) {
+        // No effect: the incoming picture at once, as the only frame.
+        noEffect_ = false;
+        const bool ok = BeginFrame(false, clTransparent32);
+        SourceRect = DestRect = TRect::FromSize(Width, Height);
+        DrawIncoming(ok, 255);
         return true;
-    } catch (const std::exception&) {
-        return false;
     }
+    return frames_.Next();
+}
+
+void TTransThread::DrawFinalFrame() {
+    frames_ = {};
+    const bool ok = BeginFrame(false, clTransparent32);
+    UseQuads = UseFloatRects = false;
+    SourceRect = DestRect = NewImage.BoundsRect();
+    DrawIncoming(ok, 255);
+}
+
+// A primitive that fails (a picture that cannot be drawn) throws: the engine then ends the
+// effect, reports it, and shows the incoming picture whole.
+bool TTransThread::BeginFrame(bool, TColor32) {
+    Persistent.DrawTo(FrameImage, 0, 0);
+    return true;
 }
 
 void TTransThread::DrawSource(const TBitmap32& constSource, std::uint8_t alpha) {
@@ -125,28 +109,19 @@ void TTransThread::DrawSource(const TBitmap32& constSource, std::uint8_t alpha) 
 }
 
 void TTransThread::DrawIncoming(bool, std::uint8_t alpha) {
-    try {
-        DrawSource(NewImage, alpha);
-        CopyRect(Persistent, FrameImage, DestRect);
-    } catch (const std::exception&) {
-    }
+    DrawSource(NewImage, alpha);
+    CopyRect(Persistent, FrameImage, DestRect);
 }
 
 void TTransThread::DrawOutgoing(bool, std::uint8_t alpha) {
-    try {
-        DrawSource(OldImage, alpha);
-    } catch (const std::exception&) {
-    }
+    DrawSource(OldImage, alpha);
 }
 
 void TTransThread::DrawWork(bool, bool) {
-    try {
-        if (UseQuads)
-            DestRect = DrawProjective(SourceQuad, WorkImage, DestQuad);
-        else if (!SourceRect.IsEmpty() && !DestRect.IsEmpty())
-            WorkImage.DrawTo(FrameImage, DestRect, SourceRect);
-    } catch (const std::exception&) {
-    }
+    if (UseQuads)
+        DestRect = DrawProjective(SourceQuad, WorkImage, DestQuad);
+    else if (!SourceRect.IsEmpty() && !DestRect.IsEmpty())
+        WorkImage.DrawTo(FrameImage, DestRect, SourceRect);
 }
 
 bool TTransThread::BeginWorkTarget() {
@@ -163,22 +138,6 @@ TRect TTransThread::DrawProjective(const TQuad& sourceQuad, const TBitmap32& sou
     // A mapping without area (a picture seen edge-on) draws nothing.
     if (!DrawQuad(FrameImage, source, from, destQuad)) return {};
     return QuadBounds(destQuad).Intersect(FrameImage.BoundsRect());
-}
-
-void TTransThread::Present() {
-    engine_.RunOnGuiAndWait([this] { PresentFrame(); });
-}
-
-void TTransThread::PresentFrame() {
-    try {
-        if (FrameHook) FrameHook(FrameImage);
-        if (target_) target_->Show(FrameImage);
-    } catch (const std::exception&) {
-    }
-}
-
-void PaceFrame(const TTransThread& t) {
-    if (t.Pacing) WaitAtLeast(15);
 }
 
 }  // namespace lumivale

@@ -1,117 +1,115 @@
 #include "transitions/TransitionEngine.h"
 
-#include <condition_variable>
+#include <iostream>
 
 #include "platform/Clock.h"
 
 namespace lumivale {
+namespace {
 
-TTransitionEngine::TTransitionEngine(std::atomic<bool>& stopRequested, TRandom& random,
-                                     TTransitionSetup setup)
-    : stopRequested_(stopRequested), random_(random), setup_(std::move(setup)) {}
-
-TTransitionEngine::~TTransitionEngine() {
-    closing_ = true;
-    abortTransition_ = true;
-    skipFinalFrame_ = true;
-    for (auto& w : workers_)
-        if (w.Thread.joinable()) w.Thread.join();
+// The distance between two readings of the wrapping clock, whichever comes first.
+std::uint32_t ClockDistance(std::uint32_t a, std::uint32_t b) {
+    const auto forward = static_cast<std::uint32_t>(b - a);
+    const auto backward = static_cast<std::uint32_t>(a - b);
+    return forward < backward ? forward : backward;
 }
 
-void TTransitionEngine::SetCompletion(TCompletion onDone) {
-    std::lock_guard guard(lock_);
-    completion_ = std::move(onDone);
+}  // namespace
+
+TTransitionEngine::TTransitionEngine(std::atomic<bool>& stopRequested, TRandom& random)
+    : stopRequested_(stopRequested), random_(random) {}
+
+TTransitionEngine::~TTransitionEngine() = default;
+
+const TBitmap32* TTransitionEngine::Frame() const {
+    return transition_ ? &transition_->FrameImage : nullptr;
 }
 
-void TTransitionEngine::ReapFinished() {
-    std::erase_if(workers_, [](Worker& w) {
-        if (!*w.Finished) return false;
-        w.Thread.join();
-        return true;
-    });
-}
-
-bool TTransitionEngine::StartTransition(std::shared_ptr<TFrameTarget> target, TBitmap32 newImage,
-                                        int effect, std::int32_t duration, TFrameHook frameHook,
-                                        TBitmap32 oldImage, TCompletion onDone,
-                                        TColor32 background) {
+bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newImage, int effect,
+                                        std::int32_t duration, TBitmap32 oldImage,
+                                        TCompletion onDone, TColor32 background) {
     random_.Seed(NowMs());
     stopRequested_ = false;
     abortTransition_ = false;
     transitionRunning_ = true;
     transitionDuration_ = duration;
     try {
-        ReapFinished();
         if (oldImage.Empty()) {
             // Nothing was shown yet: the change starts from the background.
             oldImage.SetSize(newImage.Width(), newImage.Height());
             oldImage.Clear(background);
         }
-        auto thread =
-            std::make_unique<TTransThread>(*this, effect, std::move(oldImage), std::move(frameHook),
-                                           std::move(newImage), std::move(target));
-        SetCompletion(std::move(onDone));
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back({std::thread([this, t = std::move(thread), finished]() mutable {
-                                Run(std::move(t));
-                                *finished = true;
-                            }),
-                            finished});
+        transition_ =
+            std::make_unique<TTransThread>(*this, effect, std::move(oldImage), std::move(newImage));
+        present_ = std::move(present);
+        completion_ = std::move(onDone);
+        effectOver_ = false;
+        transition_->Prepare();
+        lastEffect_ = transition_->EffectIndex;
+        DrawFrame(false);
+        // With no effect the one frame is all: the change counts as over at once, and the
+        // final frame follows at the next call without waiting.
+        if (transition_->EffectIndex == 0) {
+            transitionRunning_ = false;
+            effectOver_ = true;
+        }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::cerr << "The transition " << effect << " could not start: " << e.what() << std::endl;
+        transition_.reset();
         transitionRunning_ = false;
         return false;
     }
 }
 
-void TTransitionEngine::Run(std::unique_ptr<TTransThread> thread) {
-    thread->Execute();
-    thread.reset();  // the pictures are freed before the completion runs
-    transitionRunning_ = false;
-    TCompletion done;
-    {
-        std::lock_guard guard(lock_);
-        done = std::move(completion_);
-        completion_ = {};
+void TTransitionEngine::DrawFrame(bool final) {
+    if (final) {
+        transition_->DrawFinalFrame();
+    } else {
+        try {
+            effectOver_ = !transition_->DrawNextFrame();
+        } catch (const std::exception& e) {
+            // A failing family ends its effect; the final frame still shows the incoming picture.
+            std::cerr << "The transition " << transition_->EffectIndex << " failed: " << e.what()
+                      << std::endl;
+            effectOver_ = true;
+        }
+        if (effectOver_) return;  // nothing new was drawn
     }
-    if (done && !closing_) RunOnGuiAndWait(done);
+    lastFrameAt_ = NowMs();
+    ++framesShown_;
+    if (present_) present_(transition_->FrameImage);
 }
 
-void TTransitionEngine::RunOnGuiAndWait(const std::function<void()>& task) {
-    if (!setup_.PostToGui) {
-        task();
-        return;
+bool TTransitionEngine::Advance(std::uint32_t now) {
+    if (!transition_) return false;
+    if (!effectOver_) {
+        if (stopRequested_ || abortTransition_) {
+            effectOver_ = true;
+        } else {
+            if (ClockDistance(lastFrameAt_, now) <= kFramePaceMs) return true;
+            DrawFrame(false);
+            if (!effectOver_) return true;
+        }
     }
-    struct Handoff {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool running = false;
-        bool done = false;
-        bool cancelled = false;
-    };
-    auto state = std::make_shared<Handoff>();
-    setup_.PostToGui([state, &task] {
-        {
-            std::lock_guard guard(state->lock);
-            if (state->cancelled) return;  // the waiter left: `task` is gone
-            state->running = true;
-        }
-        try {
-            task();
-        } catch (...) {
-        }
-        std::lock_guard guard(state->lock);
-        state->done = true;
-        state->changed.notify_all();
-    });
-    std::unique_lock guard(state->lock);
-    while (!state->done) {
-        if (closing_ && !state->running) {
-            state->cancelled = true;
-            return;
-        }
-        state->changed.wait_for(guard, std::chrono::milliseconds(10));
+    Finish();
+    return false;
+}
+
+void TTransitionEngine::Finish() {
+    try {
+        if (!skipFinalFrame_) DrawFrame(true);
+    } catch (const std::exception& e) {
+        std::cerr << "The final frame of transition " << transition_->EffectIndex
+                  << " failed: " << e.what() << std::endl;
     }
+    // The pictures are freed before the completion runs.
+    transition_.reset();
+    present_ = {};
+    transitionRunning_ = false;
+    TCompletion done = std::move(completion_);
+    completion_ = {};
+    if (done) done();
 }
 
 }  // namespace lumivale

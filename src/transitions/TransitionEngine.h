@@ -1,49 +1,49 @@
 #pragma once
-// Starts transitions and owns their state: one runs at a time, on a thread of its own. The
-// software back end shows every frame through the GUI thread and waits until it was shown.
+// Starts transitions and owns their time: one runs at a time, on the GUI thread, one frame per
+// tick of the frame clock. The engine decides when a frame is due, ends an effect on a stop or
+// an abort, draws the final frame, shows every frame and runs the completion.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/Random.h"
 #include "render/Bitmap32.h"
-#include "transitions/FrameTarget.h"
 #include "transitions/TransThread.h"
 
 namespace lumivale {
 
-// Hands a task to the GUI thread without waiting (a queued call).
-using TPostToGui = std::function<void(std::function<void()> task)>;
+// Shows a frame the engine drew (the frame stays valid until the engine's next call).
+using TFramePresenter = std::function<void(const TBitmap32& frame)>;
 using TCompletion = std::function<void()>;
-
-struct TTransitionSetup {
-    TPostToGui PostToGui;                        // empty: tasks run on the calling thread
-    std::function<void()> StopWaitingAnimation;  // asked at the start of every transition
-};
 
 class TTransitionEngine {
   public:
-    TTransitionEngine(std::atomic<bool>& stopRequested, TRandom& random,
-                      TTransitionSetup setup = {});
-    // Ends a running transition at once (no final frame) and waits for its thread.
+    // A frame is drawn when strictly more than this has passed since the last one.
+    static constexpr std::uint32_t kFramePaceMs = 15;
+
+    TTransitionEngine(std::atomic<bool>& stopRequested, TRandom& random);
+    // A running transition is dropped (no final frame, no completion).
     ~TTransitionEngine();
     TTransitionEngine(const TTransitionEngine&) = delete;
     TTransitionEngine& operator=(const TTransitionEngine&) = delete;
 
     // Starts the change from oldImage to newImage with the given effect (0 = none; anything
-    // outside 0..138 becomes a random effect) lasting `duration` ms. An empty oldImage (nothing
-    // shown yet) is replaced by a picture of newImage's size in `background`. `onDone` runs on
-    // the GUI thread after the last frame. False when nothing could be started (the caller then
-    // continues as if the transition had ended).
-    // The pictures are taken by value: a caller that no longer needs them moves them in, so
-    // that starting costs the GUI thread no copies.
-    bool StartTransition(std::shared_ptr<TFrameTarget> target, TBitmap32 newImage, int effect,
-                         std::int32_t duration, TFrameHook frameHook, TBitmap32 oldImage,
-                         TCompletion onDone = {}, TColor32 background = clBlack32);
+    // outside 0..138 becomes a random effect) lasting `duration` ms, and draws its first frame.
+    // An empty oldImage (nothing shown yet) is replaced by a picture of newImage's size in
+    // `background`. `onDone` runs after the final frame, from Advance. False when nothing could
+    // be started (the caller then continues as if the transition had ended).
+    bool StartTransition(TFramePresenter present, TBitmap32 newImage, int effect,
+                         std::int32_t duration, TBitmap32 oldImage, TCompletion onDone = {},
+                         TColor32 background = clBlack32);
+
+    // Draws and shows the next frame when one is due at `now`; after the effect's last frame
+    // (or on a stop or an abort) the final frame, then the completion. True while a transition
+    // still wants frames.
+    bool Advance(std::uint32_t now);
+    bool Active() const { return transition_ != nullptr; }
+    // The running transition's frame as last drawn; nullptr when none runs.
+    const TBitmap32* Frame() const;
 
     bool TransitionRunning() const { return transitionRunning_; }
     std::int32_t TransitionDuration() const { return transitionDuration_; }
@@ -53,37 +53,32 @@ class TTransitionEngine {
     bool SkipFinalFrame() const { return skipFinalFrame_; }
     bool StopRequested() const { return stopRequested_; }
     // Replaces (or with an empty function detaches) the running transition's completion.
-    void SetCompletion(TCompletion onDone);
+    void SetCompletion(TCompletion onDone) { completion_ = std::move(onDone); }
 
     TRandom& Random() { return random_; }
     // The effect the latest transition drew (after replacing a number outside 0..138).
     int LastEffect() const { return lastEffect_; }
-
-    // Runs the task on the GUI thread and waits for it; gives up when the engine closes.
-    void RunOnGuiAndWait(const std::function<void()>& task);
+    // Frames shown since the engine was made (the final frames included).
+    std::uint64_t FramesShown() const { return framesShown_; }
 
   private:
-    friend class TTransThread;
-    void Run(std::unique_ptr<TTransThread> thread);
-    void ReapFinished();
+    void DrawFrame(bool final);
+    void Finish();
 
     std::atomic<bool>& stopRequested_;
     TRandom& random_;
-    TTransitionSetup setup_;
     std::atomic<bool> transitionRunning_{false};
     std::atomic<bool> abortTransition_{false};
     std::atomic<bool> skipFinalFrame_{false};
     std::atomic<std::int32_t> transitionDuration_{4000};
-    std::atomic<bool> closing_{false};
     std::atomic<int> lastEffect_{0};
 
-    std::mutex lock_;
+    std::unique_ptr<TTransThread> transition_;
+    TFramePresenter present_;
     TCompletion completion_;
-    struct Worker {
-        std::thread Thread;
-        std::shared_ptr<std::atomic<bool>> Finished;
-    };
-    std::vector<Worker> workers_;
+    bool effectOver_ = false;
+    std::uint32_t lastFrameAt_ = 0;
+    std::uint64_t framesShown_ = 0;
 };
 
 }  // namespace lumivale

@@ -316,7 +316,7 @@ UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, con
     return s;
 }
 
-void DoUnfolds(TTransThread& t, int m) {
+TFrameSequence DoUnfolds(TTransThread& t, int m) {
     UnfoldSet s = MakeUnfolds(t.Width, t.Height, EffectDuration(t), m, &t.NewImage);
     for (;;) {
         const bool ok = t.BeginFrame(false, clTransparent32);
@@ -329,9 +329,8 @@ void DoUnfolds(TTransThread& t, int m) {
             running |= fold.Step();
             UncoverIncoming(t, ok, fold.DestRect);
         }
-        if (running) t.Present();
-        if (!running || !t.KeepGoing()) break;
-        PaceFrame(t);
+        if (!running) break;
+        co_yield kFrameDrawn;
     }
 }
 

@@ -35,11 +35,11 @@ ZoomInOutFrame ZoomInOutAt(std::int32_t W, std::int32_t H, int m, double p) {
     return f;
 }
 
-void DoZoomInOut(TTransThread& t, int m) {
+TFrameSequence DoZoomInOut(TTransThread& t, int m) {
     // Composed straight into the frame over the persistent picture (the outgoing one): each
     // pixel is written once, and nothing of it needs keeping, as every later frame is drawn
     // whole again.
-    RunComposedFrames(t, &t.Persistent, [&](double p, std::vector<TPiece>& pieces) {
+    auto frames = RunComposedFrames(t, &t.Persistent, [&](double p, std::vector<TPiece>& pieces) {
         const ZoomInOutFrame f = ZoomInOutAt(t.Width, t.Height, m, p);
         if (!f.OutSource.IsEmpty() && !f.OutDest.IsEmpty())
             pieces.push_back(
@@ -48,6 +48,7 @@ void DoZoomInOut(TTransThread& t, int m) {
             pieces.push_back(
                 {&t.NewImage, TFloatRect(f.InSource), CornersOf(TFloatRect(f.InDest)), f.InAlpha});
     });
+    while (frames.Next()) co_yield kFrameDrawn;
 }
 
 }  // namespace lumivale

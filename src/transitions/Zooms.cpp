@@ -106,7 +106,7 @@ std::vector<TZoom> MakeZooms(std::int32_t W, std::int32_t H, std::int32_t D, int
     return z;
 }
 
-void DoZooms(TTransThread& t, int m) {
+TFrameSequence DoZooms(TTransThread& t, int m) {
     std::vector<TZoom> zooms = MakeZooms(t.Width, t.Height, EffectDuration(t), m, &t.NewImage);
     std::vector<TPiece> pieces;
     TShapeMask drawn;
@@ -123,9 +123,8 @@ void DoZooms(TTransThread& t, int m) {
         // pixel written once: the same picture as composing them in the work picture and
         // copying that over. They are not kept.
         ComposePieces(t.FrameImage, pieces, &t.Persistent, drawn);
-        if (running) t.Present();
-        if (!running || !t.KeepGoing()) break;
-        PaceFrame(t);
+        if (!running) break;
+        co_yield kFrameDrawn;
     }
 }
 

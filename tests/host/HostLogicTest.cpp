@@ -77,18 +77,18 @@ TEST(Monitors, UsedMonitorsAndTheirSlots) {
 }
 
 TEST(ExitConditions, PresentationEndsByEscapeOnlyAndNoSaverIsLeftWithoutAnExit) {
-    TPackageTrailer t;
-    t.ExitMouseMove = t.ExitMouseButton = t.ExitKeyboard = 1;
+    TSaverConfig t;
+    t.ExitMouseMove = t.ExitMouseButton = t.ExitKeyboard = true;
     ApplyExitConditionRules(t, true);
-    EXPECT_EQ(std::vector<int>({t.ExitMouseMove, t.ExitMouseButton, t.ExitKeyboard, t.ExitESC}),
-              std::vector<int>({0, 0, 0, 1}));
-    TPackageTrailer none;
+    EXPECT_EQ(std::vector<bool>({t.ExitMouseMove, t.ExitMouseButton, t.ExitKeyboard, t.ExitESC}),
+              std::vector<bool>({false, false, false, true}));
+    TSaverConfig none;
     ApplyExitConditionRules(none, false);
-    EXPECT_EQ(none.ExitESC, 1);
-    TPackageTrailer mouse;
-    mouse.ExitMouseMove = 1;
+    EXPECT_TRUE(none.ExitESC);
+    TSaverConfig mouse;
+    mouse.ExitMouseMove = true;
     ApplyExitConditionRules(mouse, false);
-    EXPECT_EQ(mouse.ExitESC, 0);
+    EXPECT_FALSE(mouse.ExitESC);
 }
 
 TInput Move(int x, int y) {
@@ -136,7 +136,7 @@ TEST(ExitDecision, WhichInputEndsTheSaver) {
         {"F1, keyboard off", 0, 1, 0, 1, Key(TInputKind::KeyDown, TKey::F1), false},
     };
     for (const auto& c : cases) {
-        TPackageTrailer t;
+        TSaverConfig t;
         t.ExitMouseMove = c.move;
         t.ExitMouseButton = c.button;
         t.ExitKeyboard = c.keyboard;
@@ -148,7 +148,7 @@ TEST(ExitDecision, WhichInputEndsTheSaver) {
 }
 
 TEST(ExitDecision, CursorF1WallpaperAndSuspension) {
-    TPackageTrailer t;
+    TSaverConfig t;
     t.ExitKeyboard = 1;
     t.WallpaperKey = 1;
     TExitState state;
@@ -171,7 +171,7 @@ TEST(ExitDecision, CursorF1WallpaperAndSuspension) {
 }
 
 TEST(ExitDecision, PresentationMovesTheStartPointAndClicksAdvance) {
-    TPackageTrailer t;
+    TSaverConfig t;
     ApplyExitConditionRules(t, true);
     TExitState state;
     state.PresentationMode = true;

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "base/TempFolder.h"
 #include "package/LittleEndian.h"
 #include "package/Manifest.h"
-#include "package/TempFolder.h"
 #include "package/Trailer.h"
 
 namespace lumivale::test {

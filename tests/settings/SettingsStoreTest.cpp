@@ -83,34 +83,29 @@ TEST_F(Store, UnreadableLinesAreLeftOutAndTheRestIsKept) {
 class SaverSettings : public Store {
   protected:
     SaverSettings() {
-        package_.Trailer.Seconds = 5;
-        package_.Trailer.Mute = 0;
-        package_.Trailer.ExitKeyboard = 1;
-        package_.Strings.Title() = "My Saver";
-        package_.Strings.S[kEffectStringIndex] = "\x01\x02";
+        trailer_.Seconds = 5;
+        trailer_.Mute = 0;
+        trailer_.ExitKeyboard = 1;
     }
-    TPackage Read() {
-        TPackage p = package_;
-        useCustom_ = false;
-        if (const auto key = store_.OpenKey(SettingsKeyPath(p.Strings.Title())))
-            ReadSettings(*key, p, useCustom_);
-        return p;
+    TSaverConfig Read() {
+        TSaverConfig c = ConfigFromPackage(trailer_, "\x01\x02");
+        if (const auto key = store_.OpenKey(SettingsKeyPath("My Saver"))) ReadSettings(*key, c);
+        return c;
     }
     void Store(const std::function<void(TRegistryKey&)>& change) {
         TRegistryKey key = store_.OpenOrCreateKey(SettingsKeyPath("My Saver"));
         change(key);
         ASSERT_TRUE(store_.SaveKey(key));
     }
-    TPackage package_;
-    bool useCustom_ = false;
+    TPackageTrailer trailer_;
 };
 
 TEST_F(SaverSettings, AStoredValueWinsAndDeletingItBringsTheDefaultBack) {
-    EXPECT_EQ(Read().Trailer.Seconds, 5);
+    EXPECT_EQ(Read().Seconds, 5);
     Store([](TRegistryKey& k) { k.WriteInteger("Seconds", 12); });
-    EXPECT_EQ(Read().Trailer.Seconds, 12);
+    EXPECT_EQ(Read().Seconds, 12);
     Store([](TRegistryKey& k) { k.DeleteValue("Seconds"); });
-    EXPECT_EQ(Read().Trailer.Seconds, 5);
+    EXPECT_EQ(Read().Seconds, 5);
 }
 
 TEST_F(SaverSettings, BooleansAreAnyNonZeroInteger) {
@@ -119,12 +114,12 @@ TEST_F(SaverSettings, BooleansAreAnyNonZeroInteger) {
             k.WriteInteger("Mute", stored);
             k.WriteInteger("UseCustomPlaylist", stored);
         });
-        const TPackage p = Read();
-        EXPECT_EQ(p.Trailer.Mute, 1) << stored;
-        EXPECT_TRUE(useCustom_) << stored;
+        const TSaverConfig c = Read();
+        EXPECT_TRUE(c.Mute) << stored;
+        EXPECT_TRUE(c.UseCustomPlaylist) << stored;
     }
     Store([](TRegistryKey& k) { k.WriteInteger("ExitKeyboard", 0); });
-    EXPECT_EQ(Read().Trailer.ExitKeyboard, 0);
+    EXPECT_FALSE(Read().ExitKeyboard);
 }
 
 TEST_F(SaverSettings, AWrongTypedValueReadsAsAbsent) {
@@ -134,19 +129,19 @@ TEST_F(SaverSettings, AWrongTypedValueReadsAsAbsent) {
         k.WriteString("Mute", "1");
         k.WriteInteger("Stretch", 4);
     });
-    const TPackage p = Read();
-    EXPECT_EQ(p.Trailer.Seconds, 5);
-    EXPECT_EQ(p.Strings.Effect(), "\x01\x02");
-    EXPECT_EQ(p.Trailer.Mute, 0);
-    EXPECT_EQ(p.Trailer.Stretch, 4);  // the rest is still read
+    const TSaverConfig c = Read();
+    EXPECT_EQ(c.Seconds, 5);
+    EXPECT_EQ(c.Effect, "\x01\x02");
+    EXPECT_FALSE(c.Mute);
+    EXPECT_EQ(c.Stretch, 4);  // the rest is still read
 }
 
 TEST_F(SaverSettings, WritingStoresEveryValueOfTheTableWithItsType) {
-    TPackage p = package_;
-    p.Strings.S[kEffectStringIndex] = std::string("\x7F\x80\x01", 3);
-    p.Trailer.EffectSpeed = 9;
+    TSaverConfig c = ConfigFromPackage(trailer_, std::string("\x7F\x80\x01", 3));
+    c.EffectSpeed = 9;
+    c.UseCustomPlaylist = true;
     TRegistryKey key = store_.OpenOrCreateKey(SettingsKeyPath("My Saver"));
-    WriteSettings(key, p, true);
+    WriteSettings(key, c);
     ASSERT_TRUE(store_.SaveKey(key));
     const auto back = store_.OpenKey(SettingsKeyPath("My Saver"));
     ASSERT_TRUE(back.has_value());
@@ -161,6 +156,18 @@ TEST_F(SaverSettings, WritingStoresEveryValueOfTheTableWithItsType) {
     EXPECT_EQ(back->ReadInteger("EffectSpeed"), 9);
     EXPECT_EQ(back->ReadInteger("UseCustomPlaylist"), 1);
     EXPECT_EQ(back->ReadInteger("Mute"), 0);
+}
+
+TEST(SaverConfig, ThePackageTrailerIsNeverChangedByTheUsersValuesOrTheRules) {
+    TPackageTrailer trailer;
+    trailer.Seconds = 5;
+    const TPackageTrailer before = trailer;
+    TSaverConfig c = ConfigFromPackage(trailer, "");
+    c.Seconds = 12;
+    ApplyExitConditionRules(c, true);
+    EXPECT_EQ(trailer.Seconds, before.Seconds);
+    EXPECT_EQ(trailer.ExitESC, before.ExitESC);
+    EXPECT_TRUE(c.ExitESC);
 }
 
 }  // namespace

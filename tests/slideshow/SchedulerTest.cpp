@@ -78,6 +78,11 @@ TEST(Scheduler, OneItemIsShownAgainWithoutAnEffect) {
     EXPECT_EQ(empty.ItemCounter, -1);
     TSlideScheduler three;
     EXPECT_FALSE(three.ChooseFirst(3, 2, false, random));
+    // A fixed first item keeps its effect: only the choice after it empties the selection.
+    TSlideScheduler fixed;
+    EXPECT_FALSE(fixed.ChooseFirst(1, 0, true, random));
+    EXPECT_EQ(fixed.ItemCounter, 0);
+    EXPECT_TRUE(fixed.ChooseNextCounter(1, 0, true, random));
 }
 
 TEST(Scheduler, IntervalsUseTheItemsDurationWithinBounds) {

@@ -114,7 +114,7 @@ class SlidePreparationTest : public ::testing::Test {
         TPreparationContext c;
         c.Package = &package_;
         c.Source = source_.get();
-        c.Settings = package_.Trailer;
+        c.Settings = ConfigFromPackage(package_.Trailer, package_.Strings.Effect());
         c.Backgrounds = &backgrounds_;
         c.SlotSizes[0] = c.MonitorSizes[0] = {40, 30};
         c.TempFolder = scratch_.Path();

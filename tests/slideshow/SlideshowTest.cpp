@@ -62,9 +62,10 @@ class SlideshowTest : public ::testing::Test {
         TSlideshowSetup setup;
         setup.Package = &package_;
         setup.PackageFile = file;
-        setup.EffectSelection = package_.Strings.Effect();
-        setup.SlotRects[0] = TRect{0, 0, 64, 48};
-        setup.MonitorSizes[0] = {64, 48};
+        config_ = ConfigFromPackage(package_.Trailer, package_.Strings.Effect());
+        setup.Config = &config_;
+        setup.SlotRects[0] = TRect{0, 0, monitor_.X, monitor_.Y};
+        setup.MonitorSizes[0] = monitor_;
         setup.PresentationMode = presentation_;
         setup.StopRequested = &stop_;
         setup.Random = &random_;
@@ -73,6 +74,7 @@ class SlideshowTest : public ::testing::Test {
             desktop.fill(kDesktop);
             return desktop;
         };
+        setup.Clock = &clock_;
         setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
             slides_.push_back({item, slot});
         };
@@ -105,10 +107,13 @@ class SlideshowTest : public ::testing::Test {
 
     ScratchDir dir_;
     TPackage package_;
+    TSaverConfig config_;
     TRandom random_;
     std::atomic<bool> stop_{false};
     bool presentation_ = false;
+    TPoint monitor_{64, 48};
     std::vector<Slide> slides_;
+    TFrameClock clock_{[](int) {}};  // the windows read the display buffers themselves
     std::unique_ptr<TSlideshow> slideshow_;
 };
 
@@ -161,13 +166,62 @@ TEST_F(SlideshowTest, ASingleItemIsShownAgainWithoutAnEffectWhenAskedFor) {
     });
     slideshow_->Start();
     Settle();
-    EXPECT_FALSE(slideshow_->SlideTimer().isActive());  // one item: the slide stands
     slideshow_->Next();
     ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; }));
     Settle();
     EXPECT_EQ(slides_[1], (Slide{0, 0}));
     EXPECT_EQ(slideshow_->Engine().LastEffect(), 0);
     EXPECT_EQ(Shown(), kColours[0]);
+}
+
+TEST_F(SlideshowTest, AFixedSingleItemComesInWithItsEffectThenIsLoadedAgainEveryInterval) {
+    Make(1, [](PackageDescription& d) {
+        d.Strings.S[17] = std::string(1, char(115));  // Crossfade
+        d.Settings.StartWithFirstItem = 1;
+        d.Settings.EffectSpeed = 10;  // half a second
+    });
+    slideshow_->Start();
+    EXPECT_EQ(slideshow_->Engine().LastEffect(), 115);
+    Settle();
+    // The item is loaded again (now without an effect) every display interval.
+    EXPECT_TRUE(slideshow_->SlideTimer().isActive());
+    EXPECT_EQ(slideshow_->SlideTimer().interval(), 1000);
+    ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; }, 3000));
+    Settle();
+    EXPECT_EQ(slideshow_->Engine().LastEffect(), 0);
+    EXPECT_TRUE(slideshow_->SlideTimer().isActive());
+}
+
+TEST_F(SlideshowTest, ADesktopStartWithOneItemChangesAtOnceOnlyTheFirstTime) {
+    Make(1, [](PackageDescription& d) { d.Settings.DesktopStart = 1; });
+    slideshow_->Start();
+    EXPECT_EQ(slideshow_->SlideTimer().interval(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !slides_.empty(); }));
+    Settle();
+    EXPECT_EQ(Shown(), kColours[0]);
+    EXPECT_EQ(slideshow_->SlideTimer().interval(), 1000);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(slides_.size(), 1u);  // not loaded again every millisecond
+}
+
+TEST_F(SlideshowTest, RandomBackgroundColoursBecomeTheSaversColours) {
+    monitor_ = {96, 64};
+    Make(1, [](PackageDescription& d) {
+        d.Settings.RandomBackgroundColor = 1;
+        d.Settings.BackgroundColor = 0x00010203;
+        d.Settings.Stretch = 0;  // the 64 x 48 picture on a larger monitor: the background shows
+        d.Strings.S[17] = std::string(1, char(5));  // Slide From Left: the first frame is the old
+    });
+    ASSERT_NE(config_.BackgroundColor, 0x00010203u);
+    slideshow_->Start();
+    // The first change starts from the drawn colour...
+    const TBitmap32* first = slideshow_->DisplayBuffer(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Pixel(first->Width() - 1, 0), Color32FromWinColor(config_.BackgroundColor));
+    Settle();
+    // ... and the slide stands on it.
+    const TBitmap32* shown = slideshow_->DisplayBuffer(0);
+    EXPECT_EQ(shown->Pixel(0, 0), Color32FromWinColor(config_.BackgroundColor));
 }
 
 TEST_F(SlideshowTest, ADesktopStartShowsTheDesktopFirstThenTheFirstItem) {

@@ -48,7 +48,7 @@ TEST(EffectCatalogue, NumbersFamiliesAndMembersFollowTheList) {
     for (const auto& c : cases) {
         const EffectInfo* e = FindEffect(c.number);
         EXPECT_EQ(e->Name, c.name);
-        EXPECT_EQ(FamilyName(e->Family), c.family) << c.number;
+        EXPECT_EQ(e->Family->Name, c.family) << c.number;
         EXPECT_EQ(e->Member, c.member) << c.number;
     }
 }

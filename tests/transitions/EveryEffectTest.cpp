@@ -21,7 +21,7 @@ TEST(EveryEffect, EndsOnTimeOnTheWholeIncomingPictureAndWipesNeverGoBack) {
         TBitmap32 expected = newImage;
         expected.ResetAlpha(255);
         for (int effect = 71; effect <= kEffectCount; ++effect) {
-            ASSERT_NE(RunnerFor(FindEffect(effect)->Family), nullptr) << effect;
+            ASSERT_NE(FindEffect(effect)->Family->Entry, nullptr) << effect;
             SCOPED_TRACE(testing::Message() << w << "x" << h << " effect " << effect);
             // In the shaped wipes a pixel that shows the incoming picture keeps showing it.
             const bool wipe = effect <= 102;

@@ -89,14 +89,11 @@ TEST(TransitionEngine, TheFirstChangeStartsFromTheBackground) {
     // Nothing shown yet: Slide From Left starts over the background, not over a 0 x 0 picture.
     test::TransitionRig rig;
     TBitmap32 first;
-    std::promise<void> done;
-    auto target = std::make_shared<TFrameTarget>([&](const TBitmap32& f) {
-        if (first.Empty()) first = f;
-    });
     ASSERT_TRUE(rig.engine.StartTransition(
-        target, Pattern(30, 20, 2), 5, 1000, {}, TBitmap32(), [&] { done.set_value(); },
-        TColor32(0xFF102030)));
-    done.get_future().wait();
+        [&](const TBitmap32& f) {
+            if (first.Empty()) first = f;
+        },
+        Pattern(30, 20, 2), 5, 1000, TBitmap32(), {}, TColor32(0xFF102030)));
     ASSERT_EQ(first.Width(), 30);
     EXPECT_EQ(first.Pixel(29, 10), TColor32(0xFF102030));
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Runs transitions on a simulated clock: every millisecond the engine sleeps advances the clock
-// by exactly one, so each frame happens at a known time.
+// Runs transitions on a simulated clock that the rig advances a millisecond at a time, so each
+// frame happens at a known time.
 #include <atomic>
-#include <future>
+#include <functional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -58,55 +58,52 @@ class TransitionRig {
   public:
     TransitionRig() : engine(stop, random) { random.Seed(1); }
 
-    // Runs the transition; `onFrame` sees each frame as it is shown (frame number from 1).
+    // Runs the transition as the frame clock would, looking every millisecond whether a frame
+    // is due; `onFrame` sees each frame as it is shown (frame number from 1).
     RunResult Run(const TBitmap32& oldImage, const TBitmap32& newImage, int effect,
                   std::int32_t duration,
                   std::function<void(int frame, TTransitionEngine&)> onFrame = {}) {
-        RunResult r;
-        auto target = std::make_shared<TFrameTarget>([&](const TBitmap32& frame) {
-            ++r.frames;
-            r.lastFrame = frame;
-            if (onFrame) onFrame(r.frames, engine);
-        });
-        std::promise<void> done;
-        r.started = clock.Now();
-        const bool started =
-            engine.StartTransition(target, newImage, effect, duration, {}, oldImage, [&] {
-                r.completed = true;
-                r.ended = clock.Now();
-                done.set_value();
-            });
-        if (started) done.get_future().wait();
-        target->Invalidate();
-        return r;
+        return Drive(oldImage, newImage, effect, duration,
+                     [&](int frame, const TBitmap32& shown, RunResult& r) {
+                         r.lastFrame = shown;
+                         if (onFrame) onFrame(frame, engine);
+                     });
     }
 
     // Runs the transition; `watch` sees each frame as it is shown (frame number from 1).
     RunResult Watch(const TBitmap32& oldImage, const TBitmap32& newImage, int effect,
                     std::int32_t duration,
                     const std::function<void(int frame, const TBitmap32& shown)>& watch) {
-        RunResult r;
-        auto target = std::make_shared<TFrameTarget>([&](const TBitmap32& frame) {
-            ++r.frames;
-            watch(r.frames, frame);
-        });
-        std::promise<void> done;
-        r.started = clock.Now();
-        const bool started =
-            engine.StartTransition(target, newImage, effect, duration, {}, oldImage, [&] {
-                r.completed = true;
-                r.ended = clock.Now();
-                done.set_value();
-            });
-        if (started) done.get_future().wait();
-        target->Invalidate();
-        return r;
+        return Drive(oldImage, newImage, effect, duration,
+                     [&](int frame, const TBitmap32& shown, RunResult&) { watch(frame, shown); });
     }
 
     SimulatedClock clock;
     std::atomic<bool> stop{false};
     TRandom random;
     TTransitionEngine engine;
+
+  private:
+    RunResult Drive(const TBitmap32& oldImage, const TBitmap32& newImage, int effect,
+                    std::int32_t duration,
+                    const std::function<void(int, const TBitmap32&, RunResult&)>& shown) {
+        RunResult r;
+        r.started = clock.Now();
+        const bool started = engine.StartTransition(
+            [&](const TBitmap32& frame) {
+                ++r.frames;
+                shown(r.frames, frame, r);
+            },
+            newImage, effect, duration, oldImage,
+            [&] {
+                r.completed = true;
+                r.ended = clock.Now();
+            });
+        if (!started) return r;
+        // At most a minute of simulated time: a transition that never ends fails the test.
+        for (int ms = 0; ms < 60000 && engine.Advance(clock.Now()); ++ms) clock.Advance(1);
+        return r;
+    }
 };
 
 }  // namespace lumivale::test

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "package/TempFolder.h"
+#include "base/TempFolder.h"
 
 namespace lumivale {
 namespace {

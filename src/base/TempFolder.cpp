@@ -1,4 +1,4 @@
-#include "package/TempFolder.h"
+#include "base/TempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

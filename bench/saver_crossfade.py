@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""The running saver under Xvfb at 1920x1080: 15-second crossfades between two full-screen
+pictures. Prints the frame statistics the saver writes (LUMIVALE_STATS) and the CPU share of the
+saver and of the X server while the crossfades run.
+
+    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N]
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+
+
+def write_bmp(path, seed):
+    """A 24-bit picture with smooth gradients (a blend shows every pixel change)."""
+    row_bytes = (WIDTH * 3 + 3) & ~3
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + row_bytes * HEIGHT, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, row_bytes * HEIGHT,
+                            2835, 2835, 0, 0))
+        for y in range(HEIGHT):
+            row = bytearray(row_bytes)
+            for x in range(0, WIDTH, 8):
+                px = bytes(((x + seed * 60) & 255, (y + seed * 90) & 255, (x + y) * seed & 255))
+                row[x * 3:x * 3 + 24] = px * 8
+            f.write(row)
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--effect", type=int, default=115)
+    args = parser.parse_args()
+    hz = os.sysconf("SC_CLK_TCK")
+    with tempfile.TemporaryDirectory() as folder:
+        for i in (1, 2):
+            write_bmp(os.path.join(folder, f"p{i}.bmp"), i)
+        with open(os.path.join(folder, "m.json"), "w") as f:
+            json.dump({"pack": "raw",
+                       "settings": {"Seconds": 1, "EffectSpeed": 1, "Stretch": 0,
+                                    "ExitESC": True},
+                       "strings": {"Title": "Crossfade bench", "Effect": [args.effect]},
+                       "items": ["p1.bmp", "p2.bmp"]}, f)
+        saver = os.path.join(folder, "saver")
+        subprocess.run([os.path.join(args.build, "bin", "lumivale-pack"), "build",
+                        os.path.join(folder, "m.json"), "-o", saver, "--runtime",
+                        os.path.join(args.build, "bin", "lumivale-saver")],
+                       check=True, stdout=subprocess.DEVNULL)
+        display = ":77"
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                                 "-noreset", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        stats = os.path.join(folder, "stats.jsonl")
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LUMIVALE_STATS=stats,
+                   XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
+        saver_proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(2)  # started, the first crossfade running
+            s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+            time.sleep(args.seconds)
+            s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+        finally:
+            saver_proc.send_signal(signal.SIGTERM)
+            try:
+                saver_proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                saver_proc.kill()
+            xvfb.terminate()
+            xvfb.wait()
+        wall = t1 - t0
+        saver_pct = (s1 - s0) / hz / wall * 100
+        x_pct = (x1 - x0) / hz / wall * 100
+        print(f"effect {args.effect}, 15 s transitions at {WIDTH}x{HEIGHT} under Xvfb, "
+              f"{wall:.1f} s measured")
+        if os.path.exists(stats):
+            with open(stats) as f:
+                for line in f:
+                    s = json.loads(line)
+                    fps = s["frames"] / (s["ms"] / 1000) if s["ms"] else 0
+                    print(f"  transition: {s['frames']} frames in {s['ms']} ms = {fps:.1f} fps, "
+                          f"frame ms p50 {s['frame_ms_p50']}, p95 {s['frame_ms_p95']}")
+        print(f"  CPU: saver {saver_pct:.1f} %, X server {x_pct:.1f} %, "
+              f"together {saver_pct + x_pct:.1f} % of one core")
+
+
+if __name__ == "__main__":
+    if not shutil.which("Xvfb"):
+        raise SystemExit("Xvfb is needed (Debian package xvfb)")
+    main()

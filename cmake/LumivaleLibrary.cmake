@@ -1,0 +1,45 @@
+# lumivale_library(<folder> SOURCES ... [USES <folders>...] [LINKS <targets>...])
+# Makes the static library lumivale_<folder> from the folder's sources. USES lists the other
+# folders of src/ whose headers its files may include (their libraries are linked); LINKS lists
+# further libraries. A file that includes a header of an undeclared folder stops the configuration.
+function(lumivale_library folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;USES;LINKS" ${ARGN})
+  set(target lumivale_${folder})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  foreach(used ${ARG_USES})
+    target_link_libraries(${target} PUBLIC lumivale_${used})
+  endforeach()
+  if(ARG_LINKS)
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  endif()
+  # Only the libraries that link Qt themselves may hold Qt objects.
+  if(NOT "${ARG_LINKS}" MATCHES "Qt6::")
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
+
+  # The include check: every "folder/Header.h" named in this folder's files must be this folder
+  # or one it uses, directly or through the folders those use.
+  set(allowed ${folder})
+  set(pending ${ARG_USES})
+  while(pending)
+    list(POP_FRONT pending next)
+    if(NOT next IN_LIST allowed)
+      list(APPEND allowed ${next})
+      get_property(more GLOBAL PROPERTY LUMIVALE_USES_${next})
+      list(APPEND pending ${more})
+    endif()
+  endwhile()
+  set_property(GLOBAL PROPERTY LUMIVALE_USES_${folder} ${ARG_USES})
+  file(GLOB files ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" included "${line}")
+      if(NOT included IN_LIST allowed)
+        message(FATAL_ERROR "${file} includes a header of src/${included}, which the library "
+                            "of src/${folder} does not use (declared: ${ARG_USES})")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
