@@ -46,7 +46,7 @@ bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newIm
         effectOver_ = false;
         transition_->Prepare();
         lastEffect_ = transition_->EffectIndex;
-        DrawFrame(false);
+        DrawFrame(false, NowMs());
         // With no effect the one frame is all: the change counts as over at once, and the
         // final frame follows at the next call without waiting.
         if (transition_->EffectIndex == 0) {
@@ -62,7 +62,7 @@ bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newIm
     }
 }
 
-void TTransitionEngine::DrawFrame(bool final) {
+void TTransitionEngine::DrawFrame(bool final, std::uint32_t now) {
     if (final) {
         transition_->DrawFinalFrame();
     } else {
@@ -76,7 +76,7 @@ void TTransitionEngine::DrawFrame(bool final) {
         }
         if (effectOver_) return;  // nothing new was drawn
     }
-    lastFrameAt_ = NowMs();
+    lastFrameAt_ = now;
     ++framesShown_;
     if (present_) present_(transition_->FrameImage);
 }
@@ -87,8 +87,8 @@ bool TTransitionEngine::Advance(std::uint32_t now) {
         if (stopRequested_ || abortTransition_) {
             effectOver_ = true;
         } else {
-            if (ClockDistance(lastFrameAt_, now) <= kFramePaceMs) return true;
-            DrawFrame(false);
+            if (ClockDistance(lastFrameAt_, now) < kFramePaceMs) return true;
+            DrawFrame(false, now);
             if (!effectOver_) return true;
         }
     }
@@ -98,7 +98,7 @@ bool TTransitionEngine::Advance(std::uint32_t now) {
 
 void TTransitionEngine::Finish() {
     try {
-        if (!skipFinalFrame_) DrawFrame(true);
+        if (!skipFinalFrame_) DrawFrame(true, NowMs());
     } catch (const std::exception& e) {
         std::cerr << "The final frame of transition " << transition_->EffectIndex
                   << " failed: " << e.what() << std::endl;

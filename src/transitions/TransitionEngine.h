@@ -19,7 +19,8 @@ using TCompletion = std::function<void()>;
 
 class TTransitionEngine {
   public:
-    // A frame is drawn when strictly more than this has passed since the last one.
+    // A frame is drawn when at least this has passed since the last one: at most one frame a
+    // tick of the 16 ms frame clock, whose ticks may come a millisecond early.
     static constexpr std::uint32_t kFramePaceMs = 15;
 
     TTransitionEngine(std::atomic<bool>& stopRequested, TRandom& random);
@@ -62,7 +63,8 @@ class TTransitionEngine {
     std::uint64_t FramesShown() const { return framesShown_; }
 
   private:
-    void DrawFrame(bool final);
+    // Draws a frame of the effect (or the final frame) for the clock reading `now`.
+    void DrawFrame(bool final, std::uint32_t now);
     void Finish();
 
     std::atomic<bool>& stopRequested_;

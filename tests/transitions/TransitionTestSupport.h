@@ -1,6 +1,6 @@
 #pragma once
-// Runs transitions on a simulated clock that the rig advances a millisecond at a time, so each
-// frame happens at a known time.
+// Runs transitions on a simulated clock that the rig advances a tick of the frame clock at a
+// time, so each frame happens at a known time.
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -56,10 +56,12 @@ struct RunResult {
 
 class TransitionRig {
   public:
+    static constexpr std::uint32_t kTickMs = 16;  // the frame clock's
+
     TransitionRig() : engine(stop, random) { random.Seed(1); }
 
-    // Runs the transition as the frame clock would, looking every millisecond whether a frame
-    // is due; `onFrame` sees each frame as it is shown (frame number from 1).
+    // Runs the transition as the frame clock would, one tick every 16 ms; `onFrame` sees each
+    // frame as it is shown (frame number from 1).
     RunResult Run(const TBitmap32& oldImage, const TBitmap32& newImage, int effect,
                   std::int32_t duration,
                   std::function<void(int frame, TTransitionEngine&)> onFrame = {}) {
@@ -100,8 +102,10 @@ class TransitionRig {
                 r.ended = clock.Now();
             });
         if (!started) return r;
-        // At most a minute of simulated time: a transition that never ends fails the test.
-        for (int ms = 0; ms < 60000 && engine.Advance(clock.Now()); ++ms) clock.Advance(1);
+        // Ticks as the frame clock's; at most a minute of simulated time: a transition that
+        // never ends fails the test.
+        for (int ms = 0; ms < 60000 && engine.Advance(clock.Now()); ms += kTickMs)
+            clock.Advance(kTickMs);
         return r;
     }
 };
