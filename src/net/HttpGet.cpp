@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -16,10 +17,14 @@ namespace {
 // How often a transfer looks at the stop request and the deadline.
 constexpr int kPollMs = 20;
 
-// The proxy of the system's configuration for every request of one manager.
+// The proxy of the system's configuration for every request of one manager. This machine's
+// own addresses are always reached directly (the system's proxy lookup is not even asked).
 class TSystemProxyFactory final : public QNetworkProxyFactory {
   public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        const QString host = query.url().host();
+        if (host.compare("localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
         return QNetworkProxyFactory::systemProxyForQuery(query);
     }
 };

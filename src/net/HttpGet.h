@@ -2,7 +2,8 @@
 // HTTP GET for the worker threads, safe against the server: only http and https addresses (the
 // address of every redirect is checked again), a bound on the body, a read time-out, a deadline
 // for the whole transfer, and a stop request that ends it within a few tens of milliseconds.
-// The proxy is the system's (the http_proxy / https_proxy variables and the desktop's setting).
+// The proxy is the system's (the http_proxy / https_proxy variables and the desktop's setting);
+// loopback addresses are reached directly.
 // Each call runs its own network access manager and event loop on the calling thread.
 #include <QByteArrayView>
 #include <cstdint>

@@ -23,6 +23,7 @@ std::vector<std::string> SplitAddressLines(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+        if (i == text.size() && start == i) break;  // a final line break ends the last line
         lines.emplace_back(text.substr(start, i - start));
         if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
         start = i + 1;

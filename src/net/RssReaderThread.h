@@ -22,7 +22,8 @@ inline constexpr std::string_view kRssUserAgent = "Lumivale 5.0; RSS reader";
 // The client settings of the reader: 10 s read time-out, 5 redirects, its user agent, 4 MB.
 THttpOptions RssHttpOptions();
 
-// One address a line ("\r\n", "\n" or "\r"); an empty line is kept (it fails and is skipped).
+// One address a line ("\r\n", "\n" or "\r"); an empty line is kept (it fails and is skipped),
+// a final line break starts no further line.
 std::vector<std::string> SplitAddressLines(std::string_view text);
 
 // Turns the entries of feed `feedIndex` into a batch for the list.
