@@ -8,7 +8,6 @@
 #include "net/SafeFileName.h"
 #include "net/WorkerPriority.h"
 #include "net/XmlDocument.h"
-#include "package/AsciiCase.h"
 #include "package/Records.h"
 #include "render/Graphic.h"
 

@@ -128,7 +128,8 @@ TEST_F(NetworkWorkers, MediaUpdateDownloadsAddsAndRetires) {
             ItemXml("ADD", server_.Url("/b.jpg")) + ItemXml("delete", server_.Url("/OLD.png")) +
             ItemXml("add", server_.Url("/known.png")) + ItemXml("add", server_.Url("/broken.png")) +
             ItemXml("add", server_.Url("/q.png?x=1")) + ItemXml("add", server_.Url("/empty.png")) +
-            ItemXml("add", server_.Url("/missing.png")) + "</items>"));
+            ItemXml("add", server_.Url("/missing.png")) + ItemXml("add", "file:///etc/hostname") +
+            "</items>"));
 
     TMediaUpdateSetup setup;
     setup.UpdateUrl = server_.Url("/commands.xml");
@@ -158,11 +159,11 @@ TEST_F(NetworkWorkers, MediaUpdateDownloadsAddsAndRetires) {
     test::ServeEventsUntil([] { return false; }, 50ms);
 
     EXPECT_FALSE(update.Failed());
-    EXPECT_EQ(update.Status(), "XML file contains 8 items");
-    EXPECT_EQ(statuses, std::vector<std::string>{"XML file contains 8 items"});
+    EXPECT_EQ(update.Status(), "XML file contains 9 items");
+    EXPECT_EQ(statuses, std::vector<std::string>{"XML file contains 9 items"});
     EXPECT_EQ(deleted, std::vector<std::string>{server_.Url("/OLD.png")});
     EXPECT_EQ(approved, (std::vector<std::string>{"a.png", "b.jpg", "broken.png", "q.png?x=1",
-                                                  "empty.png", "missing.png"}));
+                                                  "empty.png", "missing.png", "hostname"}));
     EXPECT_EQ(downloaded, (std::vector<std::string>{"a.png", "b.jpg"}));
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].FileName, "0a.png");  // "a.png" was taken

@@ -150,6 +150,23 @@ TEST_F(SaverNetwork, MediaUpdateAddsTwoPicturesAndRetiresOneForTheNextRunToo) {
               (std::vector<std::string>{"0 0", "1 0", "2 0", "3 0", "0 0", "1 0"}));
 }
 
+TEST_F(SaverNetwork, AShowOfOneItemStartsMovingWhenASecondArrives) {
+    TestHttpServer server;
+    server.Route("/late.png", Body(Text(Picture(qRgb(255, 0, 255))), "image/png"));
+    server.Route("/commands.xml", Body("<items><item><command>add</command><url>" +
+                                       server.Url("/late.png") + "</url></item></items>"));
+    PackageDescription d = TwoItems(server.Url("/commands.xml"), "");
+    d.Items.pop_back();
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace MediaUpdate added late.png")) << saver.Stderr();
+    const auto slides = WaitForSlides(saver, 3);
+    ASSERT_GE(slides.size(), 3u) << saver.Stderr();
+    // The slide already prepared (the only item, again) may come first.
+    EXPECT_TRUE(Shown(std::vector<std::string>(slides.begin(), slides.begin() + 3), "1"))
+        << ::testing::PrintToString(slides);
+}
+
 TEST_F(SaverNetwork, TheReaderMergesFeedsWhileTheSlidesGoOn) {
     TestHttpServer server;
     server.Route("/one.xml", Body("<rss><channel><item><title>a</title></item>"
