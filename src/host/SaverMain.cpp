@@ -163,6 +163,13 @@ void TSSWindow::StartFullScreen() {
     QCoreApplication::instance()->installEventFilter(hook_.get());
     CreateExtraWindows();
     StartSlideshow();
+    network_ = StartNetworkWorkers(
+        workers_, {.Gui = this,
+                   .Package = &*package_,
+                   .SettingsRoot = options_.SettingsRoot,
+                   .AppDataFolder = platform_.SpecialFolder(TSpecialFolder::AppData),
+                   .ChangeItems = [this](auto change) { slideshow_->ChangeItems(change); },
+                   .Trace = [this](const std::string& text) { platform_.Trace(text); }});
     platform_.Trace("SaverStarted " + std::to_string(MonitorsUsed));
 }
 

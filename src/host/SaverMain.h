@@ -18,6 +18,7 @@
 #include "host/DeactivateFilter.h"
 #include "host/ExitRules.h"
 #include "host/ExtraWindow.h"
+#include "host/NetworkWorkers.h"
 #include "host/PresentationPanel.h"
 #include "host/SaverFinisher.h"
 #include "host/SaverFlags.h"
@@ -131,6 +132,7 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TFrameClock> frameClock_;  // outlives the slideshow, which ticks on it
     std::unique_ptr<TSlideshow> slideshow_;
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
+    TNetworkFeatures network_;  // what the media update and the RSS reader give the window
     // Declared last: destroyed first, so that no worker outlives what it reads.
     TWorkerSet workers_;
 };

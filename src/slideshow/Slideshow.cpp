@@ -283,6 +283,23 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     }
 }
 
+void TSlideshow::ChangeItems(std::function<void()> change) {
+    if (!preloader_->ImageLoadingLock().try_lock()) {
+        // The preparing job may be waiting for a transition, which this thread draws.
+        QTimer::singleShot(kRetryMs, this, [this, change = std::move(change)]() mutable {
+            ChangeItems(std::move(change));
+        });
+        return;
+    }
+    {
+        const std::lock_guard lock(preloader_->ImageLoadingLock(), std::adopt_lock);
+        change();
+    }
+    const bool still = !timer_.isActive() && !timerBusy_ && !engine_->TransitionRunning() &&
+                       shownItem_ >= 0 && !(setup_.PresentationMode && !playing_);
+    if (still && ItemCount() >= 2 && !setup_.StopRequested->load()) StartSlideTimer(interval_);
+}
+
 void TSlideshow::SuspendTimer() {
     timerWasActive_ = timer_.isActive();
     timer_.stop();

@@ -83,6 +83,12 @@ class TSlideshow final : public QObject, private TAnimation {
     void SuspendTimer();
     void ResumeTimer();
 
+    // Changes the package's item list (media updates append items) under the image-loading
+    // lock, so that the preloader never reads a list being resized; a show that stood still for
+    // want of a second item starts moving. Never waits: while the preloader holds the lock,
+    // the change is tried again shortly.
+    void ChangeItems(std::function<void()> change);
+
     // Presentation toolbar actions.
     void Play();
     void Pause();

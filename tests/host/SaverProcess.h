@@ -44,6 +44,7 @@ class SaverProcess {
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s);
     bool Running();
     std::string Stderr() const;
+    pid_t Pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

@@ -1,0 +1,21 @@
+#pragma once
+// Publication dates of feed entries: RFC 822 ("Tue, 10 Jun 2003 04:00:00 GMT", RSS 2.0) and
+// RFC 3339 ("2003-12-13T18:30:02Z", Atom and Dublin Core dates of RDF feeds), as a date-time
+// in days since 30 December 1899, in UTC.
+#include <optional>
+#include <string_view>
+
+namespace lumivale {
+
+// Nothing when the text is not a valid date of that form.
+std::optional<double> ParseRfc822Date(std::string_view text);
+std::optional<double> ParseRfc3339Date(std::string_view text);
+
+// Either form; 0 (no date) when neither reads.
+double ParseFeedDate(std::string_view text);
+
+// The date-time of a civil date and time of day in UTC; nothing for an impossible date.
+std::optional<double> DateTimeFromUtc(int year, int month, int day, int hour, int minute,
+                                      double second);
+
+}  // namespace lumivale
