@@ -1,5 +1,6 @@
 #include "package/Manifest.h"
 
+#include <charconv>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -47,14 +48,10 @@ std::uint32_t Colour(const json& v, const std::string& where) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
         if (s.size() == 7 && s[0] == '#') {
-            try {
-                std::size_t used = 0;
-                const unsigned long rgb = std::stoul(s.substr(1), &used, 16);
-                if (used == 6)
-                    return static_cast<std::uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) |
-                                                      ((rgb >> 16) & 0xFF));
-            } catch (const std::exception&) {
-            }
+            std::uint32_t rgb = 0;
+            const auto [end, error] = std::from_chars(s.data() + 1, s.data() + 7, rgb, 16);
+            if (error == std::errc() && end == s.data() + 7)
+                return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
         }
         Fail(where, "expected a colour number or \"#RRGGBB\", found " + Describe(v));
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 
+#include "base/Report.h"
 #include "render/RectFit.h"
 
 namespace lumivale {
@@ -79,7 +80,8 @@ void BlendGraphicInto(TBitmap32& source, TBitmap32& dest, const TRect& rect, boo
     } catch (const std::exception&) {
         try {
             source.DrawTo(dest, rect);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ReportFailure("A picture could not be drawn", e);
         }
     }
 }

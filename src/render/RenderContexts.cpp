@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+
+#include "base/Report.h"
 
 namespace lumivale {
 
@@ -23,7 +26,8 @@ TGraphicsUnit::~TGraphicsUnit() {
     for (auto& c : contexts_) {
         try {
             UninitializeDX(c);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            ReportFailure("A render context could not be released", e);
         }
     }
 }
@@ -72,7 +76,8 @@ void TGraphicsUnit::UninitializeDX(TDXRecord& context) {
             context.Ready = false;
             try {
                 context.Device->Finalize();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                ReportFailure("A render device could not be finalised", e);
             }
         }
         context.Device.reset();
@@ -87,7 +92,8 @@ void TGraphicsUnit::Shutdown(std::int32_t slotsInUse) {
             auto& c = contexts_[static_cast<std::size_t>(i)];
             if (c.Ready) SelectContext(i);
             UninitializeDX(c);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ReportFailure("Render context " + std::to_string(i) + " could not be shut down", e);
         }
     }
     UnprepareDX();

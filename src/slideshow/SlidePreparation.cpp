@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/AsciiCase.h"
+#include "base/Report.h"
 #include "package/BlockExtractor.h"
 #include "package/Records.h"
 #include "render/BitmapHelpers.h"
@@ -77,7 +78,8 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         try {
             PaintMonitorBackgrounds(c.BackgroundSettings, *c.Backgrounds, c.MonitorCount, c.Random,
                                     c.BackgroundPicture);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ReportFailure("The backgrounds could not be painted again", e);
         }
     }
     // 2. The item and its graphic.
@@ -93,7 +95,8 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     try {
         PrepareSlideCanvases(SlideBitmap, MonitorSlideBitmaps, *c.Backgrounds, c.MainMonitor,
                              c.SlotSizes, c.MonitorSizes, c.MonitorCount, c.SlotSizes[0]);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ReportFailure("The slide canvases could not be made", e);
     }
     Stream.clear();
     AnimatedGif = false;
@@ -238,8 +241,9 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         // 17. The white border.
         if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
         ImageRect = frameRect;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The slide keeps what was finished.
+        ReportFailure("Item " + std::to_string(index) + " is shown unfinished", e);
     }
 }
 

@@ -129,27 +129,23 @@ TFrameSequence DoSlides(TTransThread& t, int m) {
     for (;;) {
         if (!t.BeginFrame(false, clTransparent32)) break;
         bool running = false;
-        try {
-            for (auto& tile : s.tiles) {
-                running |= tile.Step();
-                if (tile.SourceF == TFloatRect{}) continue;
-                t.SourceRect = RoundRect(tile.SourceF);
-                t.DestRect = RoundRect(tile.DestF);
-                t.SourceRectF = tile.SourceF;
-                t.DestRectF = tile.DestF;
-                t.UseFloatRects = true;
-                if (tile.Picture == &t.OldImage)
-                    t.DrawOutgoing(true, 255);
-                else
-                    t.DrawIncoming(true, 255);
-                t.UseFloatRects = false;
-            }
-            for (auto& fold : s.folds) {
-                running |= fold.Step();
-                if (!fold.DestRect.IsEmpty()) UncoverIncoming(t, true, fold.DestRect);
-            }
-        } catch (const std::exception&) {
-            running = true;
+        for (auto& tile : s.tiles) {
+            running |= tile.Step();
+            if (tile.SourceF == TFloatRect{}) continue;
+            t.SourceRect = RoundRect(tile.SourceF);
+            t.DestRect = RoundRect(tile.DestF);
+            t.SourceRectF = tile.SourceF;
+            t.DestRectF = tile.DestF;
+            t.UseFloatRects = true;
+            if (tile.Picture == &t.OldImage)
+                t.DrawOutgoing(true, 255);
+            else
+                t.DrawIncoming(true, 255);
+            t.UseFloatRects = false;
+        }
+        for (auto& fold : s.folds) {
+            running |= fold.Step();
+            if (!fold.DestRect.IsEmpty()) UncoverIncoming(t, true, fold.DestRect);
         }
         if (!running) break;
         co_yield kFrameDrawn;

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "render/FrameClock.h"
+
+namespace lumivale {
+namespace {
+
+// Moves for `ticks` ticks, changing monitor 1 at each.
+class Mover final : public TAnimation {
+  public:
+    explicit Mover(int ticks) : left_(ticks) {}
+    bool Tick(TFrameClock& clock, std::uint32_t now) override {
+        seen.push_back(now);
+        clock.Invalidate(1);
+        clock.Invalidate(1);  // twice in a tick: shown once
+        return --left_ > 0;
+    }
+    std::vector<std::uint32_t> seen;
+
+  private:
+    int left_;
+};
+
+TEST(FrameClock, TicksWhileSomethingMovesAndShowsEachChangedMonitorOncePerTick) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    std::uint32_t now = 5000;
+    const ScopedClock clock([&] { return now; });
+    std::vector<int> shown;
+    TFrameClock frames([&](int monitor) { shown.push_back(monitor); });
+    Mover mover(3);
+    frames.Add(mover);
+    EXPECT_FALSE(frames.Ticking());  // nothing asked it to tick
+    frames.Wake();
+    EXPECT_TRUE(frames.Ticking());
+    for (int i = 0; i < 3; ++i, now += 16) frames.Tick();
+    EXPECT_EQ(mover.seen, (std::vector<std::uint32_t>{5000, 5016, 5032}));
+    EXPECT_EQ(shown, (std::vector<int>{1, 1, 1}));
+    EXPECT_FALSE(frames.Ticking());  // nothing moves any more
+
+    // A change outside a tick is shown at once; a removed animation is not ticked.
+    frames.Invalidate(0);
+    EXPECT_EQ(shown.back(), 0);
+    frames.Remove(mover);
+    frames.Tick();
+    EXPECT_EQ(mover.seen.size(), 3u);
+}
+
+}  // namespace
+}  // namespace lumivale
