@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-lumivale_install_deps time ffmpeg
+lumivale_install_deps time ffmpeg libqt6opengl6-dev
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -167,6 +167,45 @@ __attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::ui
     BlendSse2(dst + i, src + i, count - i, master);
 }
 
+// Blend onto a copy of `under` in one pass: the pixels of both pictures are read once and the
+// result written once, where a copy and a blend in place would go over the row twice.
+__attribute__((target("avx2"))) void MixAvx2(std::uint32_t* dst, const std::uint32_t* under,
+                                             const std::uint32_t* src, std::size_t count,
+                                             std::uint8_t master) {
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const bool scale = master != 255;
+    const __m256i a = _mm256_set1_epi16(master);
+    const __m256i inv = _mm256_set1_epi16(static_cast<std::int16_t>(255 - master));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* s = reinterpret_cast<const __m256i*>(src + i);
+        const auto* u = reinterpret_cast<const __m256i*>(under + i);
+        auto* d = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i s0 = _mm256_loadu_si256(s);
+        const __m256i s1 = _mm256_loadu_si256(s + 1);
+        const __m256i sa = _mm256_and_si256(s0, s1);
+        if (!scale && _mm256_testc_si256(sa, alphaMask)) {
+            _mm256_storeu_si256(d, s0);
+            _mm256_storeu_si256(d + 1, s1);
+            continue;
+        }
+        const __m256i u0 = _mm256_loadu_si256(u);
+        const __m256i u1 = _mm256_loadu_si256(u + 1);
+        if (scale &&
+            _mm256_testc_si256(_mm256_and_si256(sa, _mm256_and_si256(u0, u1)), alphaMask)) {
+            _mm256_storeu_si256(d, MixOpaqueAvx2(s0, u0, a, inv));
+            _mm256_storeu_si256(d + 1, MixOpaqueAvx2(s1, u1, a, inv));
+            continue;
+        }
+        _mm256_storeu_si256(d, u0);
+        _mm256_storeu_si256(d + 1, u1);
+        BlendEightAvx2(dst + i, src + i, master);
+        BlendEightAvx2(dst + i + 8, src + i + 8, master);
+    }
+    Copy(dst + i, under + i, count - i);
+    BlendSse2(dst + i, src + i, count - i, master);
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -212,6 +251,22 @@ const char* BlendKernelName() {
 void Blend(std::uint32_t* dst, const std::uint32_t* src, std::size_t count, std::uint8_t master) {
     if (master == 0 || count == 0) return;
     ChosenBlend()(dst, src, count, master);
+}
+
+void Mix(std::uint32_t* dst, const std::uint32_t* under, const std::uint32_t* src,
+         std::size_t count, std::uint8_t master) {
+    if (master == 0) {
+        Copy(dst, under, count);
+        return;
+    }
+#ifdef LUMIVALE_X86
+    if (HasAvx2()) {
+        MixAvx2(dst, under, src, count, master);
+        return;
+    }
+#endif
+    Copy(dst, under, count);
+    Blend(dst, src, count, master);
 }
 
 void Copy(std::uint32_t* dst, const std::uint32_t* src, std::size_t count) {

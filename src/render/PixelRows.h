@@ -35,6 +35,9 @@ constexpr TColor32 BlendPixel(TColor32 f, TColor32 b, std::uint8_t master = 255)
 namespace pixelrows {
 
 void Blend(std::uint32_t* dst, const std::uint32_t* src, std::size_t count, std::uint8_t master);
+// dst = src blended over `under` (as Copy, then Blend): both pictures read in one pass.
+void Mix(std::uint32_t* dst, const std::uint32_t* under, const std::uint32_t* src,
+         std::size_t count, std::uint8_t master);
 void Copy(std::uint32_t* dst, const std::uint32_t* src, std::size_t count);
 void Fill(std::uint32_t* dst, std::size_t count, std::uint32_t value);
 // Sets the top byte of every pixel.

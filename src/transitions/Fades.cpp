@@ -36,11 +36,13 @@ TFrameSequence DoFades(TTransThread& t, int m) {
                                             255);
         for (std::int32_t y = 0; y < t.Height; ++y) {
             std::uint32_t* row = t.FrameImage.Scanline(y);
-            if (m == 1)
-                pixelrows::Copy(row, t.OldImage.Scanline(y), w);
-            else
+            if (m == 1) {
+                pixelrows::Mix(row, t.OldImage.Scanline(y), over->Scanline(y), w,
+                               std::uint8_t(std::max(alpha, 0)));
+            } else {
                 pixelrows::Fill(row, w, clBlack32.Argb);
-            if (alpha > 0) pixelrows::Blend(row, over->Scanline(y), w, std::uint8_t(alpha));
+                if (alpha > 0) pixelrows::Blend(row, over->Scanline(y), w, std::uint8_t(alpha));
+            }
         }
         co_yield kFrameDrawn;
         next = P + 1;

@@ -125,6 +125,10 @@ TEST(PixelRows, VectorBlendsHandleOneTranslucentPixelAnywhereInARun) {
                 pixelrows::BlendAvx2(avx.data(), src.data(), n, master);
                 EXPECT_EQ(avx, expected) << inSource << ' ' << int(master);
             }
+            // The one-pass blend onto a copy gives the same pixels as copy-then-blend.
+            std::vector<std::uint32_t> mixed(n, 0x12345678u);
+            pixelrows::Mix(mixed.data(), dst.data(), src.data(), n, master);
+            EXPECT_EQ(mixed, expected) << inSource << ' ' << int(master);
         }
     }
 }
