@@ -55,6 +55,7 @@ struct TPreparationContext {
 struct TGifFrameSet {
     std::vector<TBitmap32> Frames;  // keyed out, blended with linear filtering
     std::vector<std::int32_t> DelaysMs;
+    bool Loops = true;  // after the last frame the first comes again
 };
 
 class TSlidePreparer {

@@ -8,6 +8,7 @@
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
 #include "render/Bitmap32Qt.h"
+#include "slideshow/PanZoomFrame.h"
 #include "transitions/EffectChoice.h"
 
 namespace lumivale {
@@ -84,6 +85,7 @@ std::int32_t TSlideshow::ItemCount() const {
 
 const TBitmap32* TSlideshow::DisplayBuffer(std::int32_t slot) const {
     if (slot < 0 || slot >= MaxMonitors) return nullptr;
+    if (slot == motionSlot_ && !motionFrame_.Empty()) return &motionFrame_;
     if (slot == transitionSlot_)
         if (const TBitmap32* frame = engine_->Frame()) return frame;
     return cleanFrames_[slot].Empty() ? nullptr : &cleanFrames_[slot];
@@ -94,11 +96,68 @@ bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
     // the frame cost.
     if (statsTickPending_) stats_.FrameMs.push_back(clock.LastTickMs());
     statsTickPending_ = false;
-    if (!engine_->Active()) return false;
+    if (!engine_->Active()) {
+        if (motionSlot_ < 0) return false;
+        PanZoomFrame(false);
+        clock.Invalidate(motionSlot_);
+        return true;
+    }
     const std::uint64_t shown = engine_->FramesShown();
     engine_->Advance(now);
     statsTickPending_ = !setup_.StatsFile.empty() && engine_->FramesShown() > shown;
-    return engine_->Active();
+    return engine_->Active() || motionSlot_ >= 0;
+}
+
+void TSlideshow::AnimateGif() {
+    if (engine_->Active() || slideSlot_ < 0 || cleanFrames_[slideSlot_].Empty()) return;
+    const TSaverConfig& c = *setup_.Config;
+    const TPackageTrailer& t = setup_.Package->Trailer;
+    panZoom_ = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
+    const std::int32_t slot = slideSlot_;
+    motion_.Start(imageRect_, cleanFrames_[slot].Height(), panZoom_, *setup_.Random, NowMs());
+    const bool gifMoves = gifShown_ && gifFrames_.Frames.size() > 1;
+    // A still picture that does not move needs no frames at all.
+    if (!motion_.Moves() && !gifMoves) return;
+    if (imageFrameBitmap_->Empty() || backgroundBitmap_->Empty()) return;
+    motionSlot_ = slot;
+    if (setup_.Clock) setup_.Clock->Wake();
+}
+
+void TSlideshow::PanZoomFrame(bool final) {
+    if (motionSlot_ < 0) return;
+    if (gifShown_ && !gifFrames_.Frames.empty()) {
+        // The frame due now goes into the image frame, stretched over it.
+        const TBitmap32& gifFrame = gifFrames_.Frames[std::size_t(gif_.FrameIndex)];
+        TBitmap32& imageFrame = *imageFrameBitmap_;
+        imageFrame.Clear(clTransparent32);
+        DrawBitmap(imageFrame, imageFrame.BoundsRect(), gifFrame, TFloatRect(gifFrame.BoundsRect()),
+                   TDrawMode::Opaque, 255, TResampler::Linear);
+        if (!final) gif_.Advance(NowMs(), gifFrames_.DelaysMs, gifFrames_.Loops);
+    }
+    if (!final) motion_.Update(NowMs(), interval_);
+    DrawPanZoomFrame(motionFrame_, *backgroundBitmap_, *imageFrameBitmap_, imageRect_, motion_,
+                     panZoom_);
+    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
+    motionFrame_.ResetAlpha(255);
+}
+
+void TSlideshow::StopGif() {
+    if (motionSlot_ >= 0) {
+        const std::int32_t slot = motionSlot_;
+        try {
+            // The picture as last seen stays: the next transition starts from it.
+            if (!setup_.StopRequested->load()) {
+                PanZoomFrame(true);
+                std::swap(cleanFrames_[slot], motionFrame_);
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "The moving slide could not be stopped where it was: " << e.what()
+                      << std::endl;
+        }
+        motionSlot_ = -1;
+        if (setup_.Clock) setup_.Clock->Invalidate(slot);
+    }
+    gifShown_ = false;
 }
 
 void TSlideshow::TransitionEnded() {
@@ -172,6 +231,7 @@ void TSlideshow::TimerTimer() {
             // rather than show the one prepared before.
             StartSlideTimer(kRetryMs);
         } else {
+            StopGif();
             if (!preloader_->ImageLoadingLock().try_lock()) {
                 StartSlideTimer(kRetryMs);  // the preloader is still preparing the slide
             } else {
@@ -203,12 +263,13 @@ void TSlideshow::RestartTimer() {
         if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         return;
     }
-    if (setup_.PresentationMode && !playing_) return;
     // With one item too: it is loaded again (without an effect) at every display interval.
-    StartSlideTimer(interval_);
+    if (!setup_.PresentationMode || playing_) StartSlideTimer(interval_);
+    AnimateGif();
 }
 
 void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
+    StopGif();
     std::unique_lock lock(preloader_->ImageLoadingLock());
     bool started = false;
     try {
@@ -233,8 +294,8 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         std::swap(backgroundBitmap_, prepared.BackgroundBitmap);
         if (prepared.AnimatedGif) {
             std::swap(gifFrames_, prepared.GifFrames);
-            gifFrameIndex_ = 0;
-            gifFrameClock_ = NowMs();
+            gifShown_ = true;
+            gif_.Start(NowMs());
         }
         imageRect_ = prepared.ImageRect;
         std::swap(imageFrameBitmap_, prepared.ImageFrameBitmap);
@@ -328,6 +389,7 @@ void TSlideshow::EndTransitionNow() {
 }
 
 void TSlideshow::Next() {
+    StopGif();
     EndTransitionNow();
     StartSlideTimer(1);
 }

@@ -18,6 +18,8 @@
 #include "render/FrameClock.h"
 #include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
+#include "slideshow/GifPlayback.h"
+#include "slideshow/PanZoom.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
 #include "slideshow/TransitionStats.h"
@@ -45,6 +47,8 @@ struct TSlideshowSetup {
     std::filesystem::path StatsFile;
     // The static overlays (logo, the item's label, the news band) drawn onto a new slide.
     std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
+    // The same overlays, already built, drawn again onto each frame of a moving slide.
+    std::function<void(TBitmap32& frame)> DrawStaticOverlays;
     // The item's enter sound starts (items with one, when sounds are not muted).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
 };
@@ -89,6 +93,10 @@ class TSlideshow final : public QObject, private TAnimation {
     // the change is tried again shortly.
     void ChangeItems(std::function<void()> change);
 
+    void StopGif();
+    bool SlideMoving() const { return motionSlot_ >= 0; }
+    const TPanZoomMotion& Motion() const { return motion_; }
+
     // Presentation toolbar actions.
     void Play();
     void Pause();
@@ -100,6 +108,11 @@ class TSlideshow final : public QObject, private TAnimation {
     bool Tick(TFrameClock& clock, std::uint32_t now) override;
     // Aborts a running transition and shows its final frame at once.
     void EndTransitionNow();
+    // The moving slide: AnimateGif sets up the motion (and GIF frames) of the slide just shown
+    // on the slot changed last; PanZoomFrame draws one frame of it; StopGif draws the last one,
+    // which stays as the slot's slide for the next transition to start from.
+    void AnimateGif();
+    void PanZoomFrame(bool final);
     void LoadImage(std::int32_t index, bool desktopStart);
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
@@ -124,8 +137,13 @@ class TSlideshow final : public QObject, private TAnimation {
     std::unique_ptr<TBitmap32> imageFrameBitmap_ = std::make_unique<TBitmap32>();
     TRect imageRect_;
     TGifFrameSet gifFrames_;
-    std::int32_t gifFrameIndex_ = 0;
-    std::uint32_t gifFrameClock_ = 0;
+    bool gifShown_ = false;  // gifFrames_ belong to the slide on screen
+    TGifPlayback gif_;
+    // The moving slide: the motion, the frame it is drawn into, and the slot it moves on.
+    TPanZoomMotion motion_;
+    TPanZoomSettings panZoom_;
+    TBitmap32 motionFrame_;
+    std::int32_t motionSlot_ = -1;
     // Frame statistics of the running transition (with a statistics file only).
     TTransitionStats stats_;
     bool statsTickPending_ = false;

@@ -23,6 +23,11 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
 constexpr std::uint32_t kDesktop = 0xFFFF00FFu;
 
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+}
+
 template <class Condition>
 bool PumpUntil(Condition condition, int timeoutMs = 10000) {
     QElapsedTimer clock;
@@ -222,6 +227,36 @@ TEST_F(SlideshowTest, RandomBackgroundColoursBecomeTheSaversColours) {
     // ... and the slide stands on it.
     const TBitmap32* shown = slideshow_->DisplayBuffer(0);
     EXPECT_EQ(shown->Pixel(0, 0), Color32FromWinColor(config_.BackgroundColor));
+}
+
+TEST_F(SlideshowTest, APanningSlideMovesWithoutAChangeAndTheNextChangeStartsWhereItStopped) {
+    monitor_ = {96, 64};
+    Make(2, [](PackageDescription& d) {
+        d.Settings.EffectSlideZoom = 1;
+        d.Settings.ZoomStrength = 10;
+        d.Settings.Seconds = 4;
+        d.Settings.Stretch = 0;
+        for (auto& item : d.Items) {  // a picture with detail, so that a move shows
+            QImage image(64, 48, QImage::Format_RGB32);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, (x ^ y) * 4));
+            item.Payload = RawPayload(SaveImage(image, "PNG"));
+        }
+    });
+    slideshow_->Start();
+    Settle();
+    ASSERT_TRUE(slideshow_->SlideMoving());
+    PumpUntil([] { return false; }, 1500);  // past the first second's slow start
+    const TBitmap32 early = *slideshow_->DisplayBuffer(0);
+    PumpUntil([] { return false; }, 400);
+    const TBitmap32 later = *slideshow_->DisplayBuffer(0);
+    EXPECT_FALSE(SamePixels(early, later));  // the picture moved, with no slide change
+    EXPECT_EQ(slides_.size(), 1u);
+    slideshow_->StopGif();
+    EXPECT_FALSE(slideshow_->SlideMoving());
+    // The slot's slide is now the picture as last seen: the next transition starts from it.
+    const TBitmap32 stopped = *slideshow_->DisplayBuffer(0);
+    EXPECT_FALSE(SamePixels(stopped, early));
 }
 
 TEST_F(SlideshowTest, ADesktopStartShowsTheDesktopFirstThenTheFirstItem) {
