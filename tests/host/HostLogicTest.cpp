@@ -51,6 +51,44 @@ TEST(CommandLine, WindowIds) {
     EXPECT_EQ(HostWindowId({"/p"}), std::nullopt);
 }
 
+TEST(CommandLine, DisplayHackFormsComeBeforeTheModeLetters) {
+    using K = THackKind;
+    const std::optional<std::string_view> none;
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string_view> env;
+        K kind;
+        std::uint64_t window;
+    } cases[] = {
+        {{"-root"}, none, K::Root, 0},
+        {{"--root"}, none, K::Root, 0},
+        {{"-root"}, "0x2a", K::Window, 42},  // the daemon's window stands for the root
+        {{"-window-id", "123"}, "7", K::Window, 123},
+        {{"--window-id", "0x1A00003"}, none, K::Window, 0x1A00003},
+        {{"--window-id=99"}, none, K::Window, 99},
+        {{}, "4711", K::Window, 4711},
+        {{}, "", K::None, 0},
+        {{}, none, K::None, 0},
+        {{"/s"}, "4711", K::None, 0},  // a mode letter is not overridden by the environment
+        {{"-r"}, none, K::None, 0},
+        {{"-window-id"}, none, K::Bad, 0},
+        {{"-window-id", "abc"}, none, K::Bad, 0},
+        {{"-window-id", "4294967296"}, none, K::Bad, 0},
+        {{"-root", "-x"}, none, K::Bad, 0},
+        {{}, "window", K::Bad, 0},
+    };
+    for (const auto& c : cases) {
+        const THackRequest r = ReadHackRequest(c.args, c.env);
+        const std::string what = (c.args.empty() ? std::string("()") : c.args[0]) + " " +
+                                 std::string(c.env.value_or("-"));
+        EXPECT_EQ(r.Kind, c.kind) << what;
+        EXPECT_EQ(r.Window, c.window) << what;
+        EXPECT_EQ(r.Problem.empty(), c.kind != K::Bad) << what;
+    }
+    // "-root" read as a mode letter would be "R", configuration: never reached.
+    EXPECT_EQ(ModeLetter({"-root"}), "R");
+}
+
 TEST(CommandLine, PresentationByTheNameAsStarted) {
     for (const char* yes : {"Show.exe", "/opt/x/Show.EXE", "./a.ExE", ".exe"})
         EXPECT_TRUE(IsPresentationName(yes)) << yes;

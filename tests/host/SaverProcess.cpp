@@ -153,6 +153,10 @@ bool SaverProcess::Running() {
     return !WaitForExit(0ms).has_value();
 }
 
+void SaverProcess::Signal(int signal) const {
+    if (pid_ > 0 && !status_) kill(pid_, signal);
+}
+
 std::string SaverProcess::Stderr() const {
     return ReadText(stderr_);
 }
