@@ -59,13 +59,9 @@ void CopyRuntime(const std::filesystem::path& runtime, std::uint64_t bytes, File
     ::close(in);
 }
 
-// OUT.xml beside the saver OUT (beside its target when OUT is a symlink).
-void WriteHackDescription(const std::string& out, const PackageDescription& description) {
-    const std::filesystem::path saver(out);
-    const std::string xml = HackDescriptionXml(
-        saver.filename().string(), description.Strings.Title(), description.Strings.AboutText());
-    OutputFile file(out + ".xml", 0644);
-    file.Sink().Write({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
+void WriteText(const std::string& path, const std::string& text) {
+    OutputFile file(path, 0644);
+    file.Sink().Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     file.Commit();
 }
 
@@ -73,10 +69,12 @@ void WriteHackDescription(const std::string& out, const PackageDescription& desc
 
 int Build(const Args& args) {
     std::string manifest, out, runtime;
-    bool hackXml = false;
+    bool hackXml = false, desktopEntry = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--hack-xml") {
             hackXml = true;
+        } else if (args[i] == "--desktop-entry") {
+            desktopEntry = true;
         } else if (args[i] == "-o" && i + 1 < args.size()) {
             out = args[++i];
         } else if (args[i] == "--runtime" && i + 1 < args.size()) {
@@ -107,7 +105,15 @@ int Build(const Args& args) {
         }
         const std::uint64_t size = sink.Position();
         target.Commit();
-        if (hackXml) WriteHackDescription(out, description);
+        // Beside the saver: OUT.xml and OUT.desktop.
+        const std::string& title = description.Strings.Title();
+        if (hackXml)
+            WriteText(out + ".xml",
+                      HackDescriptionXml(std::filesystem::path(out).filename().string(), title,
+                                         description.Strings.AboutText()));
+        if (desktopEntry)
+            WriteText(out + ".desktop",
+                      ConfigurationDesktopEntry(std::filesystem::absolute(out).string(), title));
         std::printf(
             "%s: %zu items, %zu melodies, %zu named data; package %llu bytes, file %llu bytes\n",
             out.c_str(), description.Items.size(), description.Melodies.size(),

@@ -69,4 +69,58 @@ std::string HackDescriptionXml(const std::string& program, const std::string& ti
            "</screensaver>\n";
 }
 
+namespace {
+
+// One argument of an Exec line: quoted, with the characters the desktop entry format reserves
+// escaped, then escaped once more as a string value.
+std::string ExecArgument(const std::string& arg) {
+    std::string quoted = "\"";
+    for (const char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';  // a field code otherwise
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (const char c : quoted) {
+        if (c == '\\') value += '\\';
+        value += c;
+    }
+    return value;
+}
+
+// A string value on one line.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n' || c == '\r' || c == '\t')
+            out += ' ';
+        else if (static_cast<unsigned char>(c) >= 0x20)
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ConfigurationDesktopEntry(const std::string& saver, const std::string& title) {
+    const std::string name = OneLine(title.empty() ? saver : Cp1252ToUtf8(title));
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           name +
+           " settings\n"
+           "Comment=Settings of the " +
+           name +
+           " screen saver\n"
+           "Exec=" +
+           ExecArgument(saver) +
+           " /c\n"
+           "Icon=preferences-desktop-screensaver\n"
+           "Terminal=false\n"
+           "Categories=Settings;DesktopSettings;\n";
+}
+
 }  // namespace lumivale::pack

@@ -103,6 +103,23 @@ TEST(Monitors, MainMonitorContainsOrIsNearestToTheOrigin) {
     EXPECT_EQ(MainMonitor({}), 0);
 }
 
+TEST(Monitors, AWindowSpanningMonitorsGetsOneAreaPerMonitor) {
+    const std::vector<QRect> two = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    // The root window of both: one area each, in the window's coordinates.
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 3200, 1080), two), two);
+    // The daemon's window at an offset, covering both.
+    EXPECT_EQ(WindowAreas(QRect(-10, 0, 3300, 1100), two),
+              (std::vector<QRect>{QRect(10, 0, 1920, 1080), QRect(1930, 0, 1280, 1024)}));
+    // A preview inside one monitor, or a window over only one: the whole window.
+    EXPECT_EQ(WindowAreas(QRect(100, 100, 320, 200), two),
+              (std::vector<QRect>{QRect(0, 0, 320, 200)}));
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 1920, 1080), two),
+              (std::vector<QRect>{QRect(0, 0, 1920, 1080)}));
+    std::vector<QRect> seven;
+    for (int i = 0; i < 7; ++i) seven.emplace_back(i * 100, 0, 100, 100);
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 700, 100), seven).size(), 5u);
+}
+
 TEST(Monitors, UsedMonitorsAndTheirSlots) {
     EXPECT_EQ(MonitorsUsed(7, false), 5);
     EXPECT_EQ(MonitorsUsed(3, false), 3);
