@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -10,49 +9,32 @@
 #include "platform/X11Windows.h"
 
 namespace lumivale {
-namespace {
-
-// The monitors of each X screen: Qt's screens grouped by the desktop they share, in order.
-std::vector<std::vector<QRect>> MonitorsByXScreen() {
-    std::vector<std::vector<QRect>> groups;
-    std::vector<const QScreen*> seen;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (std::find(seen.begin(), seen.end(), screen) != seen.end()) continue;
-        std::vector<QRect> group;
-        for (const QScreen* sibling : screen->virtualSiblings()) {
-            seen.push_back(sibling);
-            group.push_back(sibling->geometry());
-        }
-        groups.push_back(std::move(group));
-    }
-    return groups;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 THackTarget::THackTarget(const THackRequest& request) {
-    const std::vector<TX11Window> roots = X11RootWindows();
-    if (roots.empty()) throw std::runtime_error("no X display to draw on");
-    const auto monitors = MonitorsByXScreen();
-    const auto monitorsOf = [&](std::uint64_t root) {
-        for (std::size_t i = 0; i < roots.size(); ++i)
-            if (roots[i].Id == root && i < monitors.size() && monitors.size() == roots.size())
-                return monitors[i];
-        return std::vector<QRect>();
-    };
-    std::vector<TX11Window> windows;
-    if (request.Kind == THackKind::Root) {
-        windows = roots;
-    } else {
+    // A daemon runs one hack per X screen, each with DISPLAY naming its screen: the root is
+    // that screen's, and a given window must lie on it (X never moves a window between
+    // screens).
+    const auto root = X11DefaultRoot();
+    if (!root) throw std::runtime_error("no X display to draw on");
+    TX11Window target = *root;
+    if (request.Kind == THackKind::Window) {
         const auto window = X11WindowInfo(request.Window);
         if (!window)
             throw std::runtime_error("there is no window " + std::to_string(request.Window) +
                                      " to draw into");
-        windows.push_back(*window);
+        if (window->Root != root->Id)
+            throw std::runtime_error("window " + std::to_string(request.Window) +
+                                     " lies on another X screen than DISPLAY names");
+        target = *window;
     }
-    for (const TX11Window& w : windows)
-        for (const QRect& rect : WindowAreas(w.InRoot, monitorsOf(w.Root)))
-            if (static_cast<int>(areas_.size()) < kMaxMonitors) areas_.push_back({w.Id, rect});
+    // The monitors of this X screen: the primary screen and the screens sharing its desktop.
+    std::vector<QRect> monitors;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        for (const QScreen* screen : primary->virtualSiblings())
+            monitors.push_back(screen->geometry());
+    for (const QRect& rect : WindowAreas(target.InRoot, monitors))
+        areas_.push_back({target.Id, rect});
 }
 
 THackTarget::~THackTarget() {

@@ -1,9 +1,9 @@
 #pragma once
-// The windows a display hack draws into when a desktop screen-saver daemon runs it: the root
-// window of each X screen, or one given window. The saver makes no top-level window of its own
-// there: each of its windows becomes a child of the given window covering one area of it (the
-// whole window, or one monitor of a window that spans several), lets all input through to the
-// daemon and never takes the focus.
+// The window a display hack draws into when a desktop screen-saver daemon runs it: the root
+// window of the X screen that DISPLAY names, or one given window on that screen. The saver makes no
+// top-level window of its own there: each of its windows becomes a child of the given window
+// covering one area of it (the whole window, or one monitor of a window that spans several), lets
+// all input through to the daemon and never takes the focus.
 #include <QPointer>
 #include <QRect>
 #include <QWidget>

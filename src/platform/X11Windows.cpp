@@ -21,14 +21,20 @@ using TReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
 }  // namespace
 
-std::vector<TX11Window> X11RootWindows() {
-    std::vector<TX11Window> roots;
+std::optional<TX11Window> X11DefaultRoot() {
     xcb_connection_t* c = Connection();
-    if (c == nullptr) return roots;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0; xcb_screen_next(&it))
-        roots.push_back({it.data->root, it.data->root,
-                         QRect(0, 0, it.data->width_in_pixels, it.data->height_in_pixels)});
-    return roots;
+    if (c == nullptr) return std::nullopt;
+    char* host = nullptr;
+    int display = 0, wanted = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &wanted) == 0) wanted = 0;
+    std::free(host);
+    int number = 0;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0;
+         xcb_screen_next(&it), ++number)
+        if (number == wanted)
+            return TX11Window{it.data->root, it.data->root,
+                              QRect(0, 0, it.data->width_in_pixels, it.data->height_in_pixels)};
+    return std::nullopt;
 }
 
 std::optional<TX11Window> X11WindowInfo(std::uint64_t id) {

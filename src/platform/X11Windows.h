@@ -4,7 +4,6 @@
 #include <QRect>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace lumivale {
 
@@ -14,8 +13,9 @@ struct TX11Window {
     QRect InRoot;            // its place in that root window
 };
 
-// The root window of each X screen, in screen order; empty without an X connection.
-std::vector<TX11Window> X11RootWindows();
+// The root window of the X screen that DISPLAY names (":0.1" names screen 1); nothing
+// without an X connection.
+std::optional<TX11Window> X11DefaultRoot();
 
 // The window's place in its root window; nothing when it does not exist (or no X connection).
 std::optional<TX11Window> X11WindowInfo(std::uint64_t id);
