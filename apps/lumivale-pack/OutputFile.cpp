@@ -46,13 +46,16 @@ int AnonymousFile(const std::string& out) {
 }  // namespace
 
 OutputFile::OutputFile(std::string out, unsigned mode) : out_(std::move(out)), mode_(mode) {
-    target_ = FollowLinks(out_, out_);
+    // Opened by the name as given: the kernel follows every link, also those that name no
+    // path (/dev/stdout on a pipe).
     struct stat st {};
-    through_ = ::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    through_ = ::stat(out_.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
     if (through_) {
+        target_ = out_;
         sink_ = std::make_unique<FileSink>(AnonymousFile(out_), out_);
         return;
     }
+    target_ = FollowLinks(out_, out_);
     temp_ = target_.parent_path() /
             ("." + target_.filename().string() + ".partial-" + std::to_string(::getpid()));
     // Never through a name someone else put there.

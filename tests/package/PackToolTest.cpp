@@ -217,6 +217,12 @@ TEST_F(PackTool, OutputsAndInputsThatAreNotPlainFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
 
+    // Standard output on a pipe.
+    const std::string piped = "timeout 20 " + std::string(LUMIVALE_PACK_TOOL) + " named " + s +
+                              " o:clock:face -o /dev/stdout | cat >" + copied.string();
+    ASSERT_EQ(std::system(("sh -c '" + piped + "'").c_str()), 0);
+    EXPECT_EQ(test::ReadFile(copied), test::Bytes("FACE"));
+
     // A FIFO with a reader gets the bytes and stays a FIFO.
     const std::string command = "timeout 20 cat " + fifo.string() + " >" + copied.string() +
                                 " & timeout 20 " + LUMIVALE_PACK_TOOL + " extract " + s +
