@@ -122,7 +122,8 @@ void TSSWindow::FormCreate() {
     platform_.Trace("FormCreate");
     MainMonitor = lumivale::MainMonitor(platform_.Monitors());
     StartPoint = QCursor::pos();
-    if (IsPresentationName(options_.StartedAs)) {
+    // A daemon's display hack runs as asked, whatever the file is called.
+    if (IsPresentationName(options_.StartedAs) && options_.Hack == nullptr) {
         flags_.PresentationMode = true;
         screenSaver_->StartMainSaver();
         // The presentation toolbar arrives with the slide scheduler.

@@ -55,7 +55,9 @@ int HexValue(char c) {
 }
 
 std::optional<std::string> UnescapeBytes(std::string_view text) {
+    if (text.find('%') == std::string_view::npos) return std::string(text);
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
             out += text[i];
