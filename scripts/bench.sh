@@ -81,3 +81,13 @@ for t in fade circleopen dissolve zoomin wipeleft slideleft; do
     awk -v s="$s" -v b="$base" -v t="$t" \
         'BEGIN { printf "  %-11s %7.2f net (%.2f with the sources)\n", t, (s - b) * 10, s * 10 }'
 done
+
+# The saver as a display hack: time to its first slide with --root, time from SIGTERM to its end.
+echo
+python3 bench/saver_hack.py --build build-bench
+
+# Peak resident memory (VmHWM) of the saver with each hostile picture of the tests' table.
+echo
+echo "peak resident memory of the saver, hostile pictures on a 1920x1080 screen"
+build-bench/bin/saver_app_tests --gtest_filter='HostilePictures.*' |
+    sed -n 's/^peak resident memory: /  /p'

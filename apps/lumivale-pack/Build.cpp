@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "Commands.h"
+#include "HackDescription.h"
+#include "OutputFile.h"
 #include "ProgressBar.h"
 #include "package/ByteSink.h"
 #include "package/ByteSource.h"
@@ -57,12 +59,23 @@ void CopyRuntime(const std::filesystem::path& runtime, std::uint64_t bytes, File
     ::close(in);
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+    OutputFile file(path, 0644);
+    file.Sink().Write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    file.Commit();
+}
+
 }  // namespace
 
 int Build(const Args& args) {
     std::string manifest, out, runtime;
+    bool hackXml = false, desktopEntry = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
+        if (args[i] == "--hack-xml") {
+            hackXml = true;
+        } else if (args[i] == "--desktop-entry") {
+            desktopEntry = true;
+        } else if (args[i] == "-o" && i + 1 < args.size()) {
             out = args[++i];
         } else if (args[i] == "--runtime" && i + 1 < args.size()) {
             runtime = args[++i];
@@ -81,8 +94,8 @@ int Build(const Args& args) {
         if (!std::filesystem::is_regular_file(runtimePath, ec))
             throw std::runtime_error("no runtime at " + runtimePath.string() +
                                      "; give one with --runtime PATH");
-        AtomicOutput target(out);
-        FileSink sink(target.TempPath(), 0755);
+        OutputFile target(out, 0755);
+        FileSink& sink = target.Sink();
         CopyRuntime(runtimePath, ProgramBytes(runtimePath), sink);
         const std::uint64_t packageStart = sink.Position();
         {
@@ -91,8 +104,16 @@ int Build(const Args& args) {
                          [&](std::uint64_t d, std::uint64_t t) { bar.Update(d, t); });
         }
         const std::uint64_t size = sink.Position();
-        sink.Close(/*sync=*/true);
-        target.Commit(0755);
+        target.Commit();
+        // Beside the saver: OUT.xml and OUT.desktop.
+        const std::string& title = description.Strings.Title();
+        if (hackXml)
+            WriteText(out + ".xml",
+                      HackDescriptionXml(std::filesystem::path(out).filename().string(), title,
+                                         description.Strings.AboutText()));
+        if (desktopEntry)
+            WriteText(out + ".desktop",
+                      ConfigurationDesktopEntry(std::filesystem::absolute(out).string(), title));
         std::printf(
             "%s: %zu items, %zu melodies, %zu named data; package %llu bytes, file %llu bytes\n",
             out.c_str(), description.Items.size(), description.Melodies.size(),

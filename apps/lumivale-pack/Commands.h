@@ -21,23 +21,7 @@ int Build(const Args& args);
 
 // Prints one line on stderr: newlines inside the message become spaces.
 void PrintError(const std::string& message);
+// Prints the usage on stderr after the problem, or on stdout when there is none (--help).
 int Usage(const std::string& problem);
-
-// Writes through a temporary file beside `out` that replaces it only on success, so a failure
-// never leaves a half-written or clobbered file behind.
-class AtomicOutput {
-  public:
-    explicit AtomicOutput(std::string out);
-    ~AtomicOutput();
-    AtomicOutput(const AtomicOutput&) = delete;
-    AtomicOutput& operator=(const AtomicOutput&) = delete;
-    const std::string& TempPath() const { return temp_; }
-    void Commit(unsigned mode);
-
-  private:
-    std::string out_;
-    std::string temp_;
-    bool committed_ = false;
-};
 
 }  // namespace lumivale::pack

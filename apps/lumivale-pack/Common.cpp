@@ -1,9 +1,4 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <stdexcept>
 
 #include "Commands.h"
 
@@ -18,30 +13,24 @@ void PrintError(const std::string& message) {
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "lumivale-pack: %s\n", problem.c_str());
-    std::fprintf(stderr,
+    std::FILE* to = problem.empty() ? stdout : stderr;
+    std::fprintf(to,
                  "usage:\n"
                  "  lumivale-pack inspect FILE\n"
                  "  lumivale-pack extract FILE (--item|--mask|--sound|--melody) I -o OUT\n"
                  "  lumivale-pack named FILE NAME -o OUT\n"
-                 "  lumivale-pack build MANIFEST.json -o OUT [--runtime PATH]\n");
-    return kExitUsage;
-}
-
-AtomicOutput::AtomicOutput(std::string out) : out_(std::move(out)) {
-    const std::filesystem::path p(out_);
-    temp_ =
-        (p.parent_path() / ("." + p.filename().string() + ".partial-" + std::to_string(::getpid())))
-            .string();
-}
-
-AtomicOutput::~AtomicOutput() {
-    if (!committed_) ::unlink(temp_.c_str());
-}
-
-void AtomicOutput::Commit(unsigned mode) {
-    if (::chmod(temp_.c_str(), mode) != 0 || std::rename(temp_.c_str(), out_.c_str()) != 0)
-        throw std::runtime_error(out_ + ": cannot be written");
-    committed_ = true;
+                 "  lumivale-pack build MANIFEST.json -o OUT [--runtime PATH] [--hack-xml]\n"
+                 "                     [--desktop-entry]\n"
+                 "  lumivale-pack --help\n"
+                 "\n"
+                 "inspect prints the package of a screen saver as JSON; extract and named write\n"
+                 "one payload to OUT; build makes a screen saver from a manifest, and with\n"
+                 "--hack-xml also OUT.xml, the description a desktop screen-saver daemon reads,\n"
+                 "and with --desktop-entry OUT.desktop, which opens the saver's configuration.\n"
+                 "OUT may be a device or a FIFO; a symlink is written through.\n"
+                 "Exit status: 0 done, 1 not found or build failed, 2 bad command line,\n"
+                 "3 no package in the file, 4 the package or the output cannot be used.\n");
+    return problem.empty() ? kExitOk : kExitUsage;
 }
 
 }  // namespace lumivale::pack

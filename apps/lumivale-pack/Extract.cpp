@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "Commands.h"
+#include "OutputFile.h"
 #include "package/BlockExtractor.h"
 #include "package/ByteSink.h"
 #include "package/PackageError.h"
@@ -83,11 +84,10 @@ int Extract(const Args& args) {
             RequireIndex(p.Melodies, r->index, "melody");
             block = MelodyBlock(p, p.Melodies[i]);
         }
-        AtomicOutput out(r->out);
-        FileSink sink(out.TempPath());
-        ExtractBlock(source, block, sink, kMaxFileBlockSize, r->kind + " " + std::to_string(i));
-        sink.Close();
-        out.Commit(0644);
+        OutputFile out(r->out, 0644);
+        ExtractBlock(source, block, out.Sink(), kMaxFileBlockSize,
+                     r->kind + " " + std::to_string(i));
+        out.Commit();
         return kExitOk;
     } catch (const NoSignatureError& e) {
         PrintError(e.what());

@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "Commands.h"
 #include "package/ByteSource.h"
@@ -16,7 +19,11 @@ int Inspect(const Args& args) {
         const std::string json = InspectJson(package).dump(1);
         std::fwrite(json.data(), 1, json.size(), stdout);
         std::fputc('\n', stdout);
-        return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            PrintError(std::string("the output could not be written: ") + std::strerror(errno));
+            return kExitUnreadable;
+        }
+        return kExitOk;
     } catch (const NoSignatureError& e) {
         PrintError(e.what());
         return kExitNoSignature;

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "OutputFile.h"
 #include "package/BlockExtractor.h"
 #include "package/ByteSink.h"
 #include "package/ByteSource.h"
@@ -36,11 +37,9 @@ int Named(const Args& args) {
         // Streamed like a payload, so a large blob never has to fit in memory.
         const TNamedDataLookup& entry = p.Named.Entries[*index];
         const BlockRef blob{p.Named.AreaStart + entry.EntryOffset, entry.EntrySize, 0, false};
-        AtomicOutput target(out);
-        FileSink sink(target.TempPath());
-        ExtractBlock(source, blob, sink, kMaxFileBlockSize, "named data \"" + name + "\"");
-        sink.Close();
-        target.Commit(0644);
+        OutputFile target(out, 0644);
+        ExtractBlock(source, blob, target.Sink(), kMaxFileBlockSize, "named data \"" + name + "\"");
+        target.Commit();
         return kExitOk;
     } catch (const NoSignatureError& e) {
         PrintError(e.what());

@@ -42,6 +42,44 @@ std::optional<std::uint64_t> HostWindowId(const std::vector<std::string>& argume
     return std::nullopt;
 }
 
+THackRequest ReadHackRequest(const std::vector<std::string>& arguments,
+                             std::optional<std::string_view> envWindow) {
+    const auto window = [](std::string_view text, std::string_view what) {
+        if (const auto id = ParseWindowId(text)) return THackRequest{THackKind::Window, *id, {}};
+        return THackRequest{THackKind::Bad, 0,
+                            std::string(what) + " \"" + std::string(text) +
+                                "\" is not a window id (decimal or 0x hexadecimal)"};
+    };
+    const auto extra = [&](std::size_t used) {
+        return THackRequest{
+            THackKind::Bad, 0,
+            "unexpected argument \"" + arguments[used] + "\" after " + arguments[0]};
+    };
+    if (arguments.empty()) {
+        if (envWindow && !envWindow->empty()) return window(*envWindow, "XSCREENSAVER_WINDOW");
+        return {};
+    }
+    const std::string& first = arguments[0];
+    if (first == "-root" || first == "--root") {
+        if (arguments.size() > 1) return extra(1);
+        // Under a daemon the root is its own window, named in the environment.
+        if (envWindow && !envWindow->empty()) return window(*envWindow, "XSCREENSAVER_WINDOW");
+        return {THackKind::Root, 0, {}};
+    }
+    if (first == "-window-id" || first == "--window-id") {
+        if (arguments.size() < 2)
+            return {THackKind::Bad, 0, first + " needs a window id (decimal or 0x hexadecimal)"};
+        if (arguments.size() > 2) return extra(2);
+        return window(arguments[1], first);
+    }
+    for (const std::string_view prefix : {"--window-id=", "-window-id="})
+        if (first.rfind(prefix, 0) == 0) {
+            if (arguments.size() > 1) return extra(1);
+            return window(std::string_view(first).substr(prefix.size()), first);
+        }
+    return {};
+}
+
 bool IsPresentationName(std::string_view startedAs) {
     const auto slash = startedAs.find_last_of('/');
     const std::string_view name =

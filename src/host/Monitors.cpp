@@ -35,6 +35,16 @@ int MonitorsUsed(int monitorCount, bool disableTwoMonitors) {
     return std::clamp(monitorCount, 1, kMaxMonitors);
 }
 
+std::vector<QRect> WindowAreas(const QRect& windowOnScreen, const std::vector<QRect>& monitors) {
+    std::vector<QRect> areas;
+    for (const QRect& m : monitors)
+        if (!m.isEmpty() && windowOnScreen.contains(m) &&
+            static_cast<int>(areas.size()) < kMaxMonitors)
+            areas.push_back(m.translated(-windowOnScreen.topLeft()));
+    if (areas.size() < 2) return {QRect(QPoint(0, 0), windowOnScreen.size())};
+    return areas;
+}
+
 int MonitorForSlot(int slot, int mainMonitor) {
     if (slot == 0) return mainMonitor;
     return slot == mainMonitor ? 0 : slot;

@@ -19,4 +19,9 @@ int MonitorsUsed(int monitorCount, bool disableTwoMonitors);
 // main monitor's own slot shows monitor 0 instead.
 int MonitorForSlot(int slot, int mainMonitor);
 
+// The areas of a window (given by its place on its screen) that get slides of their own: the
+// monitors lying wholly inside it (at most five, in the window's own coordinates) when there are
+// two or more, else the whole window.
+std::vector<QRect> WindowAreas(const QRect& windowOnScreen, const std::vector<QRect>& monitors);
+
 }  // namespace lumivale

@@ -93,6 +93,11 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
     screenSaver_->OnMainSaverActive = [this] { MainSaverActive(); };
     screenSaver_->OnConfigBoxActive = [this] { ConfigBoxActive(); };
     screenSaver_->Terminate = [this] { Terminate(0); };
+    screenSaver_->Hack = options_.Hack;
+    screenSaver_->RefuseCommandLine = [this](const std::string& why) {
+        std::cerr << "lumivale-saver: " << why << std::endl;
+        Terminate(2);
+    };
     screenSaver_->ShowConfigurationPanel = [this] {
         configPanel_->move(0, 0);
         configPanel_->show();
@@ -115,7 +120,8 @@ void TSSWindow::FormCreate() {
     platform_.Trace("FormCreate");
     MainMonitor = lumivale::MainMonitor(platform_.Monitors());
     StartPoint = QCursor::pos();
-    if (IsPresentationName(options_.StartedAs)) {
+    // A daemon's display hack runs as asked, whatever the file is called.
+    if (IsPresentationName(options_.StartedAs) && options_.Hack == nullptr) {
         flags_.PresentationMode = true;
         screenSaver_->StartMainSaver();
         // The presentation toolbar arrives with the slide scheduler.
@@ -254,6 +260,7 @@ void TSSWindow::CreateExtraWindows() {
         const int m = MonitorForSlot(slot, MainMonitor);
         if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
         auto window = std::make_unique<TExtraWindow>(slot, monitors[m], background_);
+        screenSaver_->PlaceExtraWindow(*window, slot);
         window->show();
         window->raise();
         extraWindows_.push_back(std::move(window));

@@ -39,6 +39,7 @@ struct TSaverOptions {
     std::string StartedAs;               // the program name as started (argv[0])
     std::filesystem::path PackageFile;   // the file carrying the package: the program itself
     std::filesystem::path SettingsRoot;  // the folder of the settings store
+    THackTarget* Hack = nullptr;         // the windows of a display hack, when run as one
 };
 
 class TSSWindow final : public QWidget {

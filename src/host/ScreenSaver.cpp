@@ -26,6 +26,10 @@ TScreenSaver::~TScreenSaver() {
 }
 
 void TScreenSaver::DispatchMode() {
+    if (Hack != nullptr) {
+        StartHack();
+        return;
+    }
     switch (Mode()) {
         case TSaverMode::Preview:
             StartPreview();
@@ -50,6 +54,14 @@ void TScreenSaver::StartPreview() {
         // A number that names no window leaves the form unparented, as a failed parenting does.
         const auto parent = arguments_.size() >= 2 ? ParseWindowId(arguments_[1]) : std::nullopt;
         const auto client = parent ? platform_.WindowSize(*parent) : std::nullopt;
+        // Running on with nowhere to show would leave a silent process behind.
+        if (!client && RefuseCommandLine) {
+            const std::string given = arguments_.size() >= 2 ? arguments_[1] : "";
+            RefuseCommandLine(given.empty() ? "preview needs the id of the window to show in"
+                                            : "preview window \"" + given +
+                                                  "\" does not exist or is not a window id");
+            return;
+        }
         if (client) {
             foreignParent_.reset(QWindow::fromWinId(static_cast<WId>(*parent)));
             if (foreignParent_) {
@@ -91,6 +103,18 @@ void TScreenSaver::StartMainSaver() {
     Fire(OnMainSaverActive);
 }
 
+void TScreenSaver::StartHack() {
+    Fire(OnBeforeMainSaverActive);
+    // The daemon owns the cursor, the input and the screen-saver state.
+    AutoMouseHide = false;
+    Hack->Embed(form_, 0);
+    Fire(OnMainSaverActive);
+}
+
+void TScreenSaver::PlaceExtraWindow(QWidget& window, int slot) {
+    if (Hack != nullptr) Hack->Embed(window, slot);
+}
+
 void TScreenSaver::StartConfiguration() {
     Fire(OnBeforeConfigBoxActive);
     if (ConfigurationBox) {
@@ -124,6 +148,8 @@ void TScreenSaver::ChangePassword() {
 }
 
 bool TScreenSaver::VerifyPassword() {
+    // Input never ends a display hack: the daemon ends it with a signal.
+    if (Hack != nullptr) return false;
     if (AutoMouseHide) platform_.SetCursorShown(true);
     if (modeLetter_ != "S") return true;
     if (!platform_.VerifyScreenSaverPassword()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/HackTarget.h"
 #include "platform/Platform.h"
 
 namespace lumivale {
@@ -42,18 +43,31 @@ class TScreenSaver {
     std::function<void()> OnBeforePasswordSet, OnPasswordSet;
     // Tells the application to terminate (after the password-change dialog).
     std::function<void()> Terminate;
+    // The command line cannot be run (a preview window that does not exist): the one-line
+    // reason. The application then terminates.
+    std::function<void(const std::string&)> RefuseCommandLine;
+    // Set when a desktop screen-saver daemon runs the saver as a display hack: the slideshow
+    // then runs inside the given windows, with no window or input of its own.
+    THackTarget* Hack = nullptr;
     // Shows the configuration panel and hides every other panel of the form.
     std::function<void()> ShowConfigurationPanel;
 
     const std::string& ModeLetter() const { return modeLetter_; }
-    TSaverMode Mode() const { return ModeForLetter(modeLetter_); }
+    TSaverMode Mode() const {
+        return Hack != nullptr ? TSaverMode::MainSaver : ModeForLetter(modeLetter_);
+    }
 
     void DispatchMode();
     void StartPreview();
     void StartMainSaver();
     void StartConfiguration();
     void ChangePassword();
+    // The display hack: the form goes into the first area of the given windows.
+    void StartHack();
     bool VerifyPassword();
+    // A window for a further monitor: in a display hack it goes into its area of the given
+    // windows; otherwise it stays as made.
+    void PlaceExtraWindow(QWidget& window, int slot);
 
     // The bounds of the monitor nearest to (0, 0), as StartMainSaver found them.
     QRect MainMonitorBounds() const { return mainMonitorBounds_; }

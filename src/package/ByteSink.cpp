@@ -26,6 +26,9 @@ FileSink::FileSink(const std::filesystem::path& path, unsigned mode) : path_(pat
         throw std::runtime_error(path.string() + ": cannot create: " + std::strerror(errno));
 }
 
+FileSink::FileSink(int descriptor, std::filesystem::path path)
+    : path_(std::move(path)), fd_(descriptor) {}
+
 FileSink::~FileSink() {
     if (fd_ >= 0) ::close(fd_);
 }

@@ -39,6 +39,8 @@ class FileSink final : public SeekableSink {
   public:
     // Creates or truncates the file.
     explicit FileSink(const std::filesystem::path& path, unsigned mode = 0644);
+    // Takes over a descriptor already open for writing; path names it in messages.
+    FileSink(int descriptor, std::filesystem::path path);
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;

@@ -1,14 +1,14 @@
 #include "package/Manifest.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
+#include <vector>
 
 #include "package/Cp1252.h"
 #include "package/LittleEndian.h"
 #include "package/NamedData.h"
+#include "package/RegularFile.h"
 
 namespace lumivale {
 namespace {
@@ -19,7 +19,10 @@ using nlohmann::json;
     throw ManifestError(where + ": " + what);
 }
 
+// Lists and objects are named, never printed: their text may be huge or deeply nested.
 std::string Describe(const json& v) {
+    if (v.is_object()) return "an object";
+    if (v.is_array()) return "a list";
     std::string s = v.dump();
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
@@ -391,19 +394,110 @@ PackageDescription ParseManifest(const json& manifest, const std::filesystem::pa
     return Parser(baseDir).Parse(manifest);
 }
 
+namespace {
+
+// Lists and objects nested deeper than this are refused before parsing; a real manifest needs
+// three levels.
+constexpr int kMaxManifestDepth = 32;
+
+// Throws when brackets outside strings and comments nest deeper than kMaxManifestDepth. Counts
+// without building anything, so any depth is safe to look at.
+void CheckNesting(const std::string& text, const std::string& name) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) return;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) return;
+            ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxManifestDepth)
+                throw ManifestError(name + ": lists and objects nest deeper than " +
+                                    std::to_string(kMaxManifestDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+// Follows the parser through the document and refuses a key that its object already has, with
+// the key's place ("items[2].Duration").
+class DuplicateKeyCheck {
+  public:
+    bool operator()(int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                frames_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
+                break;
+            case json::parse_event_t::key: {
+                Frame& top = frames_.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second)
+                    throw ManifestError(Path() + ": the key appears twice in its object");
+                break;
+            }
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                frames_.pop_back();
+                ValueDone();
+                break;
+            case json::parse_event_t::value:
+                ValueDone();
+                break;
+        }
+        return true;
+    }
+
+  private:
+    struct Frame {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;
+        std::size_t index;
+    };
+    void ValueDone() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    }
+    std::string Path() const {
+        std::string path;
+        for (const Frame& f : frames_) {
+            if (f.object)
+                path += (path.empty() ? "" : ".") + f.key;
+            else if (&f != &frames_.back())
+                path += "[" + std::to_string(f.index) + "]";
+        }
+        return path;
+    }
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 PackageDescription LoadManifest(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ManifestError(file.string() + ": cannot open");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxManifestBytes);
+    } catch (const RegularFileError& e) {
+        throw ManifestError(e.what());
+    }
+    CheckNesting(text, file.string());
     json m;
     try {
-        m = json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+        m = json::parse(text, DuplicateKeyCheck(), true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
         std::string msg = e.what();
         for (auto& c : msg)
             if (c == '\n') c = ' ';
         throw ManifestError(file.string() + ": not valid JSON: " + msg);
+    } catch (const ManifestError& e) {
+        throw ManifestError(file.string() + ": " + e.what());
     }
     return ParseManifest(m, file.parent_path().empty() ? "." : file.parent_path());
 }

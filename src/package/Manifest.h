@@ -20,6 +20,9 @@ class ManifestError : public std::runtime_error {
 PackageDescription ParseManifest(const nlohmann::json& manifest,
                                  const std::filesystem::path& baseDir);
 
+// The largest manifest file read.
+inline constexpr std::size_t kMaxManifestBytes = 16u << 20;
+
 // Reads the file (comments allowed) and parses it against the file's folder.
 PackageDescription LoadManifest(const std::filesystem::path& file);
 

@@ -54,7 +54,7 @@ void TGraphic::LoadFromFile(const std::filesystem::path& path) {
 }
 
 bool TGraphic::DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) {
-    return DecodePictureInto(picture, bytes);
+    return DecodePictureInto(picture, bytes, ShowOptions());
 }
 
 TBitmap32 TGraphic::TakePicture() {
@@ -69,7 +69,7 @@ void TGraphic::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
 }
 
 void TGifImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-    auto decoded = DecodeAnimation(bytes);
+    auto decoded = DecodeAnimation(bytes, kMaxAnimationBytes, ShowOptions());
     std::vector<Frame> frames;
     frames.reserve(decoded.size());
     for (auto& f : decoded) {
@@ -87,7 +87,7 @@ void TGifImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 bool TThreadSafeJpegImage::DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) {
     const TPictureHeader header = ReadPictureHeader(bytes);
     full_ = {header.Width, header.Height};
-    return DecodePictureInto(picture, bytes, {show_.X, show_.Y});
+    return DecodePictureInto(picture, bytes, ShowOptions());
 }
 
 void TThreadSafeJpegImage::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {

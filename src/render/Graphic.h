@@ -27,6 +27,9 @@ class TGraphic {
     virtual void LoadFromBytes(std::span<const std::uint8_t> bytes);
     // Reads a file (refusing one larger than kMaxPictureFileBytes) and decodes it.
     void LoadFromFile(const std::filesystem::path& path);
+    // The size the picture will be shown at (set before loading): a JPEG much larger decodes
+    // reduced, a large picture of another format and the frames of an animation at this size.
+    void SetShowSize(std::int32_t width, std::int32_t height) { show_ = {width, height}; }
 
     std::int32_t Width() const { return picture_.Width(); }
     std::int32_t Height() const { return picture_.Height(); }
@@ -46,8 +49,12 @@ class TGraphic {
     // Decodes the data into `picture` (a bitmap of the graphic's own, swapped in on success);
     // returns whether every pixel is known to be opaque.
     virtual bool DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes);
+    TDecodeOptions ShowOptions() const { return {show_.X, show_.Y}; }
     TBitmap32 picture_;
     bool opaque_ = false;
+
+  private:
+    TPoint show_{};
 };
 
 inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{256} << 20;
@@ -67,6 +74,8 @@ class TGifImage final : public TGraphic {
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
     // Frames beyond the first are read only while they fit the animation budget.
     const std::vector<Frame>& Frames() const { return frames_; }
+    // Moves the frames out (the picture stays).
+    std::vector<Frame> TakeFrames() { return std::move(frames_); }
     bool Transparent() const { return !frames_.empty() && frames_.front().Transparent; }
 
   private:
@@ -85,8 +94,6 @@ class TThreadSafeJpegImage final : public TGraphic {
   public:
     TThreadSafeJpegImage() = default;
     TGraphicKind Kind() const override { return TGraphicKind::Jpeg; }
-    // Decode reduced when the picture will be shown much smaller (set before loading).
-    void SetShowSize(std::int32_t width, std::int32_t height) { show_ = {width, height}; }
     // The picture's size as shown, whatever the reduction it was decoded with.
     std::int32_t FullWidth() const { return full_.X; }
     std::int32_t FullHeight() const { return full_.Y; }
@@ -96,7 +103,6 @@ class TThreadSafeJpegImage final : public TGraphic {
     bool DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) override;
 
   private:
-    TPoint show_{};
     TPoint full_{};
 };
 

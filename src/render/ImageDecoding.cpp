@@ -40,10 +40,21 @@ std::string SizeText(std::int64_t w, std::int64_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
-TPictureHeader Header(QImageReader& reader) {
+// A GIF's logical screen, from its header: the reader composes every frame on it, whatever
+// size it reports.
+QSize GifScreen(const QByteArray& data) {
+    if (data.size() < 10) return {};
+    const auto byte = [&](int i) { return static_cast<int>(static_cast<std::uint8_t>(data[i])); };
+    return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+}
+
+TPictureHeader Header(Reader& r) {
+    QImageReader& reader = r.Image;
     if (!reader.canRead())
         throw TImageError("The picture's format is unknown or its data is damaged.");
-    const QSize size = reader.size();
+    // Every frame of a GIF comes as its whole screen.
+    const QSize screen = reader.format() == "gif" ? GifScreen(r.Data) : QSize();
+    const QSize size = screen.isEmpty() ? reader.size() : screen;
     if (!size.isValid() || size.isEmpty())
         throw TImageError("The picture does not state a usable size.");
     const std::int64_t pixels = std::int64_t{size.width()} * size.height();
@@ -51,6 +62,13 @@ TPictureHeader Header(QImageReader& reader) {
         throw TImageError("The picture is " + SizeText(size.width(), size.height()) +
                           " pixels, more than the " + std::to_string(kMaxPicturePixels / 1000000) +
                           " megapixels allowed.");
+    // The GIF reader composes every frame on a whole screen (and copies it while scaling): a
+    // huge screen behind a tiny picture would cost several times its size.
+    if (!screen.isEmpty() && pixels > kLargePicturePixels)
+        throw TImageError("The animation's screen is " + SizeText(size.width(), size.height()) +
+                          " pixels, more than the " +
+                          std::to_string(kLargePicturePixels / 1000000) +
+                          " megapixels allowed for a GIF.");
     TPictureHeader h;
     h.Format = reader.format();
     h.StoredWidth = size.width();
@@ -94,6 +112,50 @@ std::int32_t PrepareReduction(QImageReader& reader, const TPictureHeader& h,
     reader.setClipRect(QRect(0, 0, size.width() * d, size.height() * d));
     reader.setScaledSize(size);
     return d;
+}
+
+// The size a picture is kept at: the show size (as stored, before any turning) when the
+// picture is shown smaller, else its own.
+QSize KeptSize(const TPictureHeader& h, const TDecodeOptions& options) {
+    const std::int32_t sw = h.Turned ? options.ShowHeight : options.ShowWidth;
+    const std::int32_t sh = h.Turned ? options.ShowWidth : options.ShowHeight;
+    if (sw <= 0 || sh <= 0 || std::int64_t{sw} * sh >= std::int64_t{h.StoredWidth} * h.StoredHeight)
+        return {h.StoredWidth, h.StoredHeight};
+    return {std::min(sw, h.StoredWidth), std::min(sh, h.StoredHeight)};
+}
+
+// A large picture of a format other than JPEG (which reduces in its decoder) is read at the
+// size it is shown at. True when the reader was told to.
+bool PrepareLargeReduction(QImageReader& reader, const TPictureHeader& h,
+                           const TDecodeOptions& options) {
+    if (h.Format == "jpeg" || std::int64_t{h.StoredWidth} * h.StoredHeight <= kLargePicturePixels)
+        return false;
+    const QSize kept = KeptSize(h, options);
+    if (kept == QSize(h.StoredWidth, h.StoredHeight)) return false;
+    reader.setScaledSize(kept);
+    return true;
+}
+
+// Reads the picture straight into the bitmap's memory when the reader makes 32-bit pixels
+// the bitmap's way (a PNG, a BMP): no second full-size copy. False when it cannot (the
+// bitmap is then sized but undefined).
+bool ReadInPlace(QImageReader& reader, const TPictureHeader& h, TBitmap32& bitmap) {
+    const QImage::Format format = reader.imageFormat();
+    if (h.Turned || (format != QImage::Format_ARGB32 && format != QImage::Format_RGB32))
+        return false;
+    bitmap.SetSize(h.StoredWidth, h.StoredHeight);
+    QImage view(reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                static_cast<qsizetype>(bitmap.Width()) * 4, format);
+    const uchar* const bits = view.constBits();
+    if (!reader.read(&view) || view.isNull())
+        throw TImageError("The picture could not be decoded: " +
+                          reader.errorString().toStdString());
+    // The reader may have made an image of its own instead.
+    if (view.constBits() != bits || view.format() != format) {
+        AssignQImage(bitmap, ToArgb(std::move(view)));
+        return true;
+    }
+    return true;
 }
 
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
@@ -189,12 +251,13 @@ std::int32_t JpegReduction(std::int32_t w, std::int32_t h, std::int32_t sw, std:
 
 TPictureHeader ReadPictureHeader(std::span<const std::uint8_t> bytes) {
     Reader r(bytes);
-    return Header(r.Image);
+    return Header(r);
 }
 
 QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& options) {
     Reader r(bytes);
-    PrepareReduction(r.Image, Header(r.Image), options);
+    const TPictureHeader h = Header(r);
+    if (!PrepareLargeReduction(r.Image, h, options)) PrepareReduction(r.Image, h, options);
     QImage image = r.Image.read();
     if (image.isNull()) DecodeFailed(r.Image);
     return ToArgb(std::move(image));
@@ -203,7 +266,7 @@ QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& 
 bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
                        const TDecodeOptions& options) {
     Reader r(bytes);
-    const TPictureHeader h = Header(r.Image);
+    const TPictureHeader h = Header(r);
     const std::int32_t d = PrepareReduction(r.Image, h, options);
     const bool jpeg = h.Format == "jpeg";
     if (jpeg && r.Image.transformation() == QImageIOHandler::TransformationNone) {
@@ -223,6 +286,10 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
                 break;  // Qt's reader converts it
         }
     }
+    // Large and shown smaller: read at the shown size. Else, where the reader's pixels are the
+    // bitmap's, straight into it.
+    if (!PrepareLargeReduction(r.Image, h, options) && !jpeg && ReadInPlace(r.Image, h, bitmap))
+        return false;
     // Qt's reader makes its own image (another format, a CMYK JPEG, a turned picture).
     QImage image;
     if (!r.Image.read(&image) || image.isNull()) DecodeFailed(r.Image);
@@ -231,10 +298,14 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
 }
 
 std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
-                                             std::int64_t budgetBytes) {
+                                             std::int64_t budgetBytes,
+                                             const TDecodeOptions& options) {
     Reader r(bytes);
-    const TPictureHeader h = Header(r.Image);
-    const std::int64_t frameBytes = std::int64_t{h.Width} * h.Height * 4;
+    const TPictureHeader h = Header(r);
+    // Each frame comes whole (the logical screen) and is kept at the size it is shown at.
+    const QSize kept = KeptSize(h, options);
+    if (kept != QSize(h.StoredWidth, h.StoredHeight)) r.Image.setScaledSize(kept);
+    const std::int64_t frameBytes = std::int64_t{kept.width()} * kept.height() * 4;
     const int stated = r.Image.imageCount();
     const bool all = stated > 0 && frameBytes > 0 && stated <= budgetBytes / frameBytes;
     std::vector<TAnimationFrame> frames;

@@ -22,7 +22,14 @@ class TImageError : public std::runtime_error {
 };
 
 inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
-inline constexpr std::int64_t kMaxAnimationBytes = std::int64_t{512} << 20;
+// The frames of one animation, as kept (at the size they are shown, 32 bits a pixel), are
+// at most this many bytes; beyond it the animation is read as a still. The slideshow keeps at
+// most two sets: the one shown and the one prepared.
+inline constexpr std::int64_t kMaxAnimationBytes = std::int64_t{192} << 20;
+// A picture of more pixels than this that is shown smaller is decoded straight to the size it
+// is shown at: the full-size picture lives only inside the reader while it is read. A GIF's
+// screen may not be larger.
+inline constexpr std::int64_t kLargePicturePixels = 16'000'000;
 
 struct TPictureHeader {
     QByteArray Format;       // as Qt names it: "jpeg", "png", "gif", "bmp", ...
@@ -37,9 +44,11 @@ struct TPictureHeader {
 TPictureHeader ReadPictureHeader(std::span<const std::uint8_t> bytes);
 
 struct TDecodeOptions {
-    // When set, and the picture is a JPEG at least twice as large in both directions, it is
-    // decoded reduced by 1/2, 1/4 or 1/8 (the largest reduction that still covers this size,
-    // given as shown).
+    // The size the picture is shown at. When set, a JPEG at least twice as large in both
+    // directions is decoded reduced by 1/2, 1/4 or 1/8 (the largest reduction that still covers
+    // this size, given as shown); a picture of another format with more than
+    // kLargePicturePixels pixels, shown smaller, is decoded at exactly this size; the frames
+    // of an animation are kept at this size when they are shown smaller.
     std::int32_t ShowWidth = 0;
     std::int32_t ShowHeight = 0;
 };
@@ -62,10 +71,14 @@ struct TAnimationFrame {
     std::int32_t DelayMs = 0;
 };
 
-// Every frame of an animation in order, or only the first when the frames together would
-// exceed `budgetBytes`. Throws TImageError when not even the first frame can be read.
+// Every frame of an animation in order, or only the first when the frames together, as kept,
+// would exceed `budgetBytes`. Frames are composed one after the other by the reader (which
+// keeps the previous one) and each is reduced to the show size at once, so at most two
+// full-size frames exist at any time. Throws TImageError when not even the first frame can
+// be read.
 std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
-                                             std::int64_t budgetBytes = kMaxAnimationBytes);
+                                             std::int64_t budgetBytes = kMaxAnimationBytes,
+                                             const TDecodeOptions& options = {});
 
 // The reduction (1, 2, 4 or 8) a JPEG of stored size w x h gets to show at sw x sh.
 std::int32_t JpegReduction(std::int32_t w, std::int32_t h, std::int32_t sw, std::int32_t sh);

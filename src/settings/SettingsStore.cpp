@@ -4,8 +4,10 @@
 #include <QSaveFile>
 #include <QString>
 #include <charconv>
-#include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include "package/RegularFile.h"
 
 namespace lumivale {
 namespace {
@@ -53,7 +55,9 @@ int HexValue(char c) {
 }
 
 std::optional<std::string> UnescapeBytes(std::string_view text) {
+    if (text.find('%') == std::string_view::npos) return std::string(text);
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
             out += text[i];
@@ -90,10 +94,21 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
 
 }  // namespace
 
+std::string TRegistryKey::Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = LowerAscii(c);
+    return folded;
+}
+
 const TRegistryValue* TRegistryKey::Find(std::string_view name) const {
-    for (const auto& [n, v] : values_)
-        if (SameIgnoringCase(n, name)) return &v;
-    return nullptr;
+    const auto it = index_.find(Folded(name));
+    return it == index_.end() ? nullptr : &values_[it->second].second;
+}
+
+TRegistryValue& TRegistryKey::Slot(std::string_view name) {
+    const auto [it, added] = index_.try_emplace(Folded(name), values_.size());
+    if (added) values_.emplace_back(std::string(name), std::int32_t{0});
+    return values_[it->second].second;
 }
 
 std::optional<std::int32_t> TRegistryKey::ReadInteger(std::string_view name) const {
@@ -119,30 +134,22 @@ bool TRegistryKey::ValueExists(std::string_view name) const {
 }
 
 void TRegistryKey::WriteInteger(std::string_view name, std::int32_t value) {
-    for (auto& [n, v] : values_)
-        if (SameIgnoringCase(n, name)) {
-            v = value;
-            return;
-        }
-    values_.emplace_back(std::string(name), value);
+    Slot(name) = value;
 }
 
 void TRegistryKey::WriteString(std::string_view name, std::string_view bytes) {
-    for (auto& [n, v] : values_)
-        if (SameIgnoringCase(n, name)) {
-            v = std::string(bytes);
-            return;
-        }
-    values_.emplace_back(std::string(name), std::string(bytes));
+    Slot(name) = std::string(bytes);
 }
 
 bool TRegistryKey::DeleteValue(std::string_view name) {
-    for (auto it = values_.begin(); it != values_.end(); ++it)
-        if (SameIgnoringCase(it->first, name)) {
-            values_.erase(it);
-            return true;
-        }
-    return false;
+    const auto it = index_.find(Folded(name));
+    if (it == index_.end()) return false;
+    const std::size_t gone = it->second;
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(gone));
+    index_.erase(it);
+    for (auto& [_, i] : index_)
+        if (i > gone) --i;
+    return true;
 }
 
 std::string KeyFileName(std::string_view path) {
@@ -179,16 +186,32 @@ std::filesystem::path TSettingsStore::KeyFile(std::string_view path) const {
 }
 
 std::optional<TRegistryKey> TSettingsStore::OpenKey(std::string_view path) const {
-    std::ifstream in(KeyFile(path), std::ios::binary);
-    if (!in) return std::nullopt;
+    const std::filesystem::path file = KeyFile(path);
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxKeyFileBytes);
+    } catch (const RegularFileError& e) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return std::nullopt;
+        std::cerr << e.what() << "; the settings there are not read" << std::endl;
+        return TRegistryKey{std::string(path)};
+    }
     TRegistryKey key{std::string(path)};
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) return key;
+    std::string_view rest(text);
+    const auto nextLine = [&rest](std::string_view& line) {
+        if (rest.empty()) return false;
+        const auto end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line) || line != kHeader) return key;
     // The key line guards against two paths sharing a hashed file name.
-    if (!std::getline(in, line) || line.rfind("key ", 0) != 0) return key;
-    const auto stored = UnescapeBytes(std::string_view(line).substr(4));
+    if (!nextLine(line) || line.substr(0, 4) != "key ") return key;
+    const auto stored = UnescapeBytes(line.substr(4));
     if (!stored || !SameIgnoringCase(*stored, path)) return std::nullopt;
-    while (std::getline(in, line)) {
+    while (nextLine(line)) {
         std::string_view type, name, value;
         if (!SplitEntry(line, type, name, value)) continue;
         const auto valueName = UnescapeBytes(name);

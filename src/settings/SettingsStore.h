@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -36,14 +37,22 @@ class TRegistryKey {
     const std::vector<std::pair<std::string, TRegistryValue>>& Values() const { return values_; }
 
   private:
+    static std::string Folded(std::string_view name);  // ASCII lower case
     const TRegistryValue* Find(std::string_view name) const;
+    // The value of that name, added (as integer 0) when missing.
+    TRegistryValue& Slot(std::string_view name);
 
     std::string path_;
     std::vector<std::pair<std::string, TRegistryValue>> values_;  // in first-written order
+    std::unordered_map<std::string, std::size_t> index_;          // folded name -> values_ index
 };
 
 class TSettingsStore {
   public:
+    // The largest key file read (room for a playlist of some 40,000 songs); a larger one, or
+    // one that is not a regular file, reads as an empty key with a message on stderr.
+    static constexpr std::size_t kMaxKeyFileBytes = 4u << 20;
+
     // root: the folder holding the key files (created when the first key is saved).
     explicit TSettingsStore(std::filesystem::path root) : root_(std::move(root)) {}
 

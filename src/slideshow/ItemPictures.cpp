@@ -43,10 +43,10 @@ PngInfo ReadPngInfo(std::span<const std::uint8_t> b) {
 
 }  // namespace
 
-void LoadPngWithAlpha(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
-                      bool& hasTransparency) {
+void LoadPngWithAlpha(TBitmap32& bitmap, std::span<const std::uint8_t> bytes, bool& hasTransparency,
+                      const TDecodeOptions& options) {
     const PngInfo info = ReadPngInfo(bytes);
-    AssignQImage(bitmap, DecodePicture(bytes));
+    DecodePictureInto(bitmap, bytes, options);
     if (info.HasTrns || info.ColorType == 4 || info.ColorType == 6)
         hasTransparency = true;
     else

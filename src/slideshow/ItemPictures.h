@@ -7,14 +7,16 @@
 #include "package/ByteSource.h"
 #include "package/PackageReader.h"
 #include "render/Bitmap32.h"
+#include "render/ImageDecoding.h"
 
 namespace lumivale {
 
 // Decodes a PNG into the bitmap. PNGs with a transparency chunk or an alpha channel keep
 // their per-pixel alpha and set hasTransparency; all others are made opaque and leave it as it
-// was. Throws TImageError for data that is not a readable PNG.
-void LoadPngWithAlpha(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
-                      bool& hasTransparency);
+// was. A large PNG shown smaller is decoded at the size `options` gives. Throws TImageError
+// for data that is not a readable PNG.
+void LoadPngWithAlpha(TBitmap32& bitmap, std::span<const std::uint8_t> bytes, bool& hasTransparency,
+                      const TDecodeOptions& options = {});
 
 // Every pixel the decoder left transparent (the GIF's transparent colour) becomes the
 // background colour's RGB with alpha 0.

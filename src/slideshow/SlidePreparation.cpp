@@ -100,6 +100,9 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     }
     Stream.clear();
     AnimatedGif = false;
+    // The frames handed back by the slideshow go before new ones are decoded.
+    GifFrames.Frames.clear();
+    GifFrames.DelaysMs.clear();
     // 4. No item: the slide is the bare background.
     if (item == nullptr || cancelled()) return;
     // An extension that could not safely end a file name makes the item unreadable.
@@ -153,14 +156,21 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         if (!graphic) graphic = std::make_unique<TAnyPicture>();
         TRect placed;
         bool placedEarly = false;
-        if (auto* jpeg = dynamic_cast<TThreadSafeJpegImage*>(graphic.get())) {
-            const TPictureHeader header = ReadPictureHeader(bytes);
+        // Placed from the header before decoding, so that what is decoded is bounded by what is
+        // shown: a JPEG shown much smaller decodes reduced, a large picture and the frames of an
+        // animation at the size they are shown at.
+        const bool jpeg = dynamic_cast<TThreadSafeJpegImage*>(graphic.get()) != nullptr;
+        if (const TPictureHeader header = ReadPictureHeader(bytes);
+            jpeg || gifCandidate ||
+            std::int64_t{header.Width} * header.Height > kLargePicturePixels) {
             placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), header.Width,
                                       header.Height, mode, false, c.Random);
             placedEarly = true;
-            jpeg->SetShowSize(placed.Width(), placed.Height());
+            graphic->SetShowSize(placed.Width(), placed.Height());
         }
-        graphic->LoadFromBytes(bytes);
+        // A PNG is decoded once, with its transparency, in step 11.
+        const bool pngOnly = isPng && graphic->Kind() == TGraphicKind::Png;
+        if (!pngOnly) graphic->LoadFromBytes(bytes);
         if (cancelled()) return;
         // An opaque picture (a JPEG) drawn onto a cleared bitmap comes out unchanged: the
         // bitmap takes it over instead (step 13).
@@ -168,32 +178,32 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         TBitmap32 image;
         if (takeOver)
             image = graphic->TakePicture();
-        else
+        else if (!pngOnly)
             image.SetSize(graphic->Width(), graphic->Height());
         // 11. PNG transparency.
         bool pngTransparent = false;
-        if (isPng && graphic->Kind() == TGraphicKind::Png)
-            LoadPngWithAlpha(image, bytes, pngTransparent);
+        if (pngOnly) {
+            LoadPngWithAlpha(
+                image, bytes, pngTransparent,
+                placedEarly ? TDecodeOptions{placed.Width(), placed.Height()} : TDecodeOptions{});
+            if (cancelled()) return;
+        }
         // 12. GIF transparency and frames.
         const TColor32 keyColor = Color32FromWinColor(c.Settings.BackgroundColor);
         if (gifCandidate && graphic->Kind() == TGraphicKind::Gif) {
-            const auto& gif = static_cast<const TGifImage&>(*graphic);
+            auto& gif = static_cast<TGifImage&>(*graphic);
             const auto& frames = gif.Frames();
             if (frames.size() > 1) {
                 AnimatedGif = true;
                 GifFrames.Frames.clear();
                 GifFrames.DelaysMs.clear();
-                for (const auto& f : frames) {
+                // The frames move over: one set of them at a time.
+                for (auto& f : gif.TakeFrames()) {
                     if (cancelled()) return;
-                    TBitmap32 copy;
-                    {
-                        const TCanvasLockGuard lock(f.Image.CanvasLock());
-                        copy.Assign(f.Image);
-                    }
-                    if (f.Transparent) KeyOutGifTransparency(copy, keyColor);
-                    copy.SetDrawMode(TDrawMode::Blend);
-                    copy.SetResampler(TResampler::Linear);
-                    GifFrames.Frames.push_back(std::move(copy));
+                    if (f.Transparent) KeyOutGifTransparency(f.Image, keyColor);
+                    f.Image.SetDrawMode(TDrawMode::Blend);
+                    f.Image.SetResampler(TResampler::Linear);
+                    GifFrames.Frames.push_back(std::move(f.Image));
                     GifFrames.DelaysMs.push_back(f.DelayMs);
                 }
                 image.Assign(GifFrames.Frames.front());

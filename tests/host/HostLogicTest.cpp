@@ -51,6 +51,44 @@ TEST(CommandLine, WindowIds) {
     EXPECT_EQ(HostWindowId({"/p"}), std::nullopt);
 }
 
+TEST(CommandLine, DisplayHackFormsComeBeforeTheModeLetters) {
+    using K = THackKind;
+    const std::optional<std::string_view> none;
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string_view> env;
+        K kind;
+        std::uint64_t window;
+    } cases[] = {
+        {{"-root"}, none, K::Root, 0},
+        {{"--root"}, none, K::Root, 0},
+        {{"-root"}, "0x2a", K::Window, 42},  // the daemon's window stands for the root
+        {{"-window-id", "123"}, "7", K::Window, 123},
+        {{"--window-id", "0x1A00003"}, none, K::Window, 0x1A00003},
+        {{"--window-id=99"}, none, K::Window, 99},
+        {{}, "4711", K::Window, 4711},
+        {{}, "", K::None, 0},
+        {{}, none, K::None, 0},
+        {{"/s"}, "4711", K::None, 0},  // a mode letter is not overridden by the environment
+        {{"-r"}, none, K::None, 0},
+        {{"-window-id"}, none, K::Bad, 0},
+        {{"-window-id", "abc"}, none, K::Bad, 0},
+        {{"-window-id", "4294967296"}, none, K::Bad, 0},
+        {{"-root", "-x"}, none, K::Bad, 0},
+        {{}, "window", K::Bad, 0},
+    };
+    for (const auto& c : cases) {
+        const THackRequest r = ReadHackRequest(c.args, c.env);
+        const std::string what = (c.args.empty() ? std::string("()") : c.args[0]) + " " +
+                                 std::string(c.env.value_or("-"));
+        EXPECT_EQ(r.Kind, c.kind) << what;
+        EXPECT_EQ(r.Window, c.window) << what;
+        EXPECT_EQ(r.Problem.empty(), c.kind != K::Bad) << what;
+    }
+    // "-root" read as a mode letter would be "R", configuration: never reached.
+    EXPECT_EQ(ModeLetter({"-root"}), "R");
+}
+
 TEST(CommandLine, PresentationByTheNameAsStarted) {
     for (const char* yes : {"Show.exe", "/opt/x/Show.EXE", "./a.ExE", ".exe"})
         EXPECT_TRUE(IsPresentationName(yes)) << yes;
@@ -63,6 +101,23 @@ TEST(Monitors, MainMonitorContainsOrIsNearestToTheOrigin) {
     EXPECT_EQ(MainMonitor({QRect(1920, 0, 800, 600), QRect(-1280, -200, 1280, 100)}), 1);
     EXPECT_EQ(MainMonitor({QRect(100, 100, 10, 10), QRect(50, 50, 10, 10)}), 1);
     EXPECT_EQ(MainMonitor({}), 0);
+}
+
+TEST(Monitors, AWindowSpanningMonitorsGetsOneAreaPerMonitor) {
+    const std::vector<QRect> two = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    // The root window of both: one area each, in the window's coordinates.
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 3200, 1080), two), two);
+    // The daemon's window at an offset, covering both.
+    EXPECT_EQ(WindowAreas(QRect(-10, 0, 3300, 1100), two),
+              (std::vector<QRect>{QRect(10, 0, 1920, 1080), QRect(1930, 0, 1280, 1024)}));
+    // A preview inside one monitor, or a window over only one: the whole window.
+    EXPECT_EQ(WindowAreas(QRect(100, 100, 320, 200), two),
+              (std::vector<QRect>{QRect(0, 0, 320, 200)}));
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 1920, 1080), two),
+              (std::vector<QRect>{QRect(0, 0, 1920, 1080)}));
+    std::vector<QRect> seven;
+    for (int i = 0; i < 7; ++i) seven.emplace_back(i * 100, 0, 100, 100);
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 700, 100), seven).size(), 5u);
 }
 
 TEST(Monitors, UsedMonitorsAndTheirSlots) {

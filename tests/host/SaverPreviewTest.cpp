@@ -5,12 +5,18 @@
 
 #include <QRect>
 
+#include <QImage>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "host/SaverProcess.h"
 #include "package/LittleEndian.h"
+#include "package/Manifest.h"
+#include "render/TestPictures.h"
 
 namespace lumivale::test {
 namespace {
@@ -131,11 +137,119 @@ TEST_F(SaverOnX, PreviewIsAChildFillingTheHostWindowAndEndsWithIt) {
     EXPECT_EQ(full.WaitForExit(), 1);
 }
 
-TEST_F(SaverOnX, PreviewWithoutAHostRunsUnparented) {
+// A preview window that names no window leaves no silent process behind: one line, at once.
+TEST_F(SaverOnX, PreviewWithoutAUsableHostEndsAtOnce) {
     const auto exe = MakeSaver(dir_, "saver", EmptyDescription("Preview Test"));
-    SaverProcess preview(dir_, exe, {"/p"}, Env());
-    EXPECT_TRUE(preview.WaitForLog("Trace FirstPaint")) << preview.Stderr();
-    EXPECT_TRUE(preview.Running());
+    const std::vector<std::vector<std::string>> cases = {
+        {"/p"}, {"/p", "0"}, {"/p", "123456"}, {"/p", "4294967296"}, {"/p", "abc"}, {"-p", ""}};
+    for (const auto& args : cases) {
+        SaverProcess preview(dir_, exe, args, Env());
+        EXPECT_EQ(preview.WaitForExit(5s), 2) << args.back();
+        const std::string err = preview.Stderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("preview"), std::string::npos) << err;
+    }
+}
+
+// A red item, shown until the end.
+std::filesystem::path RedSaver(const ScratchDir& dir) {
+    PackageDescription d = EmptyDescription("Hack Test");
+    d.Settings.Seconds = 60;
+    d.Strings.S[17].clear();  // no effects
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    TImgData item = DefaultItemRecord();
+    item.Ext = ".png";
+    d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+    return MakeSaver(dir, "hack", d);
+}
+
+QRgb PixelOnScreen(const ScratchDir& dir, const std::string& display, QPoint at) {
+    const auto shot = dir / "screen.png";
+    if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, display) != 0)
+        return 0;
+    return QImage(QString::fromStdString(shot.string())).pixel(at) & 0xFFFFFF;
+}
+
+// The temporary folders the saver made under its runtime folder.
+int TempFolders(const ScratchDir& dir) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        n += entry.path().filename().string().rfind("lumivale-", 0) == 0;
+    return n;
+}
+
+// As a daemon's display hack the saver draws into the window it is given, taking no input,
+// and a signal ends it with status 0 and without its temporary files.
+TEST_F(SaverOnX, DisplayHackDrawsIntoTheGivenWindowAndEndsOnASignal) {
+    const auto exe = RedSaver(dir_);
+    HostWindow host(x_->Display(), 200, 150);
+    const std::string id = std::to_string(host.Id());
+    std::ostringstream hex;
+    hex << "0x" << std::hex << host.Id();
+    const struct {
+        std::vector<std::string> args;
+        std::string envWindow;
+        int signal;
+    } cases[] = {
+        {{"-window-id", id}, "", SIGTERM},
+        {{"--window-id", hex.str()}, "", SIGINT},
+        {{}, id, SIGTERM},
+        {{"-root"}, id, SIGTERM},  // the daemon's window stands for the root
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args.empty() ? "XSCREENSAVER_WINDOW" : c.args[0];
+        auto env = Env();
+        if (!c.envWindow.empty()) env["XSCREENSAVER_WINDOW"] = c.envWindow;
+        SaverProcess saver(dir_, exe, c.args, env);
+        ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << what << saver.Stderr();
+        std::vector<QRect> children;
+        for (int i = 0; i < 200 && children.empty(); ++i) {
+            children = host.MappedChildren();
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(children.size(), 1u) << what;
+        EXPECT_EQ(children[0], QRect(0, 0, 200, 150)) << what;
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(PixelOnScreen(dir_, x_->Display(), {40 + 100, 30 + 75}),
+                  qRgb(255, 0, 0) & 0xFFFFFF)
+            << what;
+        for (const auto& call : saver.Log()) {
+            EXPECT_NE(call, "SetScreenSaverRunning 1") << what;
+            EXPECT_NE(call, "SetCursorShown 0") << what;
+        }
+        // Input belongs to the daemon: a key and a click over the window do not end the saver.
+        if (HaveProgram("xdotool")) {
+            RunTool({"xdotool", "mousemove", "120", "100", "click", "1", "key", "Escape"},
+                    x_->Display());
+            std::this_thread::sleep_for(300ms);
+            EXPECT_TRUE(saver.Running()) << what;
+        }
+        EXPECT_GE(TempFolders(dir_), 1) << what;
+        saver.Signal(c.signal);
+        EXPECT_EQ(saver.WaitForExit(5s), 0) << what << saver.Stderr();
+        EXPECT_EQ(TempFolders(dir_), 0) << what;
+        EXPECT_TRUE(host.MappedChildren().empty()) << what;
+    }
+}
+
+TEST_F(SaverOnX, DisplayHackOnTheRootWindowCoversTheScreen) {
+    const auto exe = RedSaver(dir_);
+    SaverProcess saver(dir_, exe, {"--root"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
+    std::this_thread::sleep_for(300ms);
+    for (const QPoint at : {QPoint(1, 1), QPoint(512, 384), QPoint(1022, 766)})
+        EXPECT_EQ(PixelOnScreen(dir_, x_->Display(), at), qRgb(255, 0, 0) & 0xFFFFFF) << at.x();
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(5s), 0) << saver.Stderr();
+
+    // A window that does not exist, or a malformed id, is refused with one line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-window-id", "123456"}, {"-window-id", "0x"}, {"-root", "x"}}) {
+        SaverProcess bad(dir_, exe, args, Env());
+        EXPECT_EQ(bad.WaitForExit(5s), 2) << args[1];
+        EXPECT_NE(bad.Stderr().find("lumivale-saver: "), std::string::npos) << args[1];
+    }
 }
 
 TEST_F(SaverOnX, AnotherProgramTakingTheFocusEndsTheSaverWithMouseButtonExit) {

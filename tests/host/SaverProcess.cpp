@@ -153,6 +153,18 @@ bool SaverProcess::Running() {
     return !WaitForExit(0ms).has_value();
 }
 
+long SaverProcess::PeakResidentKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+void SaverProcess::Signal(int signal) const {
+    if (pid_ > 0 && !status_) kill(pid_, signal);
+}
+
 std::string SaverProcess::Stderr() const {
     return ReadText(stderr_);
 }

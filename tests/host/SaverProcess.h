@@ -43,6 +43,10 @@ class SaverProcess {
     // (-1 when it was ended by a signal).
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s);
     bool Running();
+    // The process's peak resident memory so far, in KiB (VmHWM); 0 once it has ended.
+    long PeakResidentKib() const;
+    // Sends a signal to the process (SIGTERM, SIGINT).
+    void Signal(int signal) const;
     std::string Stderr() const;
     pid_t Pid() const { return pid_; }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "package/Manifest.h"
 #include "package/PackageReader.h"
@@ -117,6 +120,56 @@ namespace lumivale {
 namespace {
 
 // The example in the manifest documentation builds.
+// Manifest files made to break the builder: each is refused with a message, at once.
+TEST_F(ManifestTest, HostileFilesAreRefusedWithAMessage) {
+    const auto deep = dir_.Write("deep.json", [] {
+        std::string text(100000, '[');
+        text += std::string(100000, ']');
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }());
+    const auto big = dir_ / "big.json";
+    std::filesystem::resize_file(dir_.Write("big.json", {}), kMaxManifestBytes + 1);
+    const auto fifo = dir_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto write = [this](const std::string& name, const std::string& text) {
+        return dir_.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const struct {
+        std::filesystem::path file;
+        std::string message;
+    } cases[] = {
+        {deep, "nest deeper than 32 levels"},
+        // Brackets inside strings and comments do not count.
+        {write("quoted.json", "{\"strings\": {\"Title\": \"" + std::string(100, '[') + "\"}} // " +
+                                  std::string(100, '{') + "\n{"),
+         "not valid JSON"},
+        {write("dup1.json", R"({"strings": {"Title": "a", "Title": "b"}})"),
+         "strings.Title: the key appears twice"},
+        {write(
+             "dup2.json",
+             R"({"items": [{"file": "a.jpeg"}, {"file": "a.jpeg", "Duration": 1, "Duration": 2}]})"),
+         "items[1].Duration: the key appears twice"},
+        {write("dup3.json", R"({"pack": "raw", "pack": "raw"})"), "pack: the key appears twice"},
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {big, "larger than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string error = "(no error)";
+        try {
+            LoadManifest(c.file);
+        } catch (const ManifestError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
+    }
+    // A value in a message is named, never printed whole.
+    json nested = json::array();
+    for (int i = 0; i < 50; ++i) nested = json::array({nested});
+    const std::string message = ErrorOf(json{{"settings", {{"Seconds", nested}}}}.dump());
+    EXPECT_EQ(message, "settings.Seconds: expected an integer, found a list");
+}
+
 TEST(ManifestDocs, TheDocumentedExampleIsValid) {
     const auto doc = test::ReadFile(LUMIVALE_SOURCE_DIR "/docs/manifest.md");
     const std::string text(doc.begin(), doc.end());

@@ -17,14 +17,19 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun Tool(const std::string& args, const test::ScratchDir& dir) {
-    const auto out = dir / "stdout", err = dir / "stderr";
-    const std::string command =
-        std::string(LUMIVALE_PACK_TOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
+// stdoutTo: where the tool's output goes instead of a file that the result then holds.
+ToolRun Tool(const std::string& args, const test::ScratchDir& dir,
+             const std::string& stdoutTo = "") {
+    const auto out = stdoutTo.empty() ? dir / "stdout" : std::filesystem::path(stdoutTo);
+    const auto err = dir / "stderr";
+    // Bounded: a tool that blocks fails the test instead of hanging it.
+    const std::string command = "timeout 20 " + std::string(LUMIVALE_PACK_TOOL) + " " + args +
+                                " >" + out.string() + " 2>" + err.string();
     ToolRun r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const auto o = test::ReadFile(out), e = test::ReadFile(err);
+    const auto o = stdoutTo.empty() ? test::ReadFile(out) : std::vector<std::uint8_t>();
+    const auto e = test::ReadFile(err);
     r.out.assign(o.begin(), o.end());
     r.err.assign(e.begin(), e.end());
     return r;
@@ -161,6 +166,95 @@ TEST_F(PackTool, BuildMakesARunnableSaver) {
     ASSERT_GT(built.size(), runtime.size());
     EXPECT_TRUE(std::equal(runtime.begin(), runtime.end(), built.begin()));
     EXPECT_EQ(nlohmann::json::parse(run.out)["package_start"], runtime.size());
+}
+
+bool IsCharacterDevice(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Outputs and inputs that are not plain files: devices and FIFOs are written through, symlinks
+// followed, failures reported; nothing blocks.
+TEST_F(PackTool, OutputsAndInputsThatAreNotPlainFiles) {
+    const auto target = dir_ / "target.bin", link = dir_ / "link.bin";
+    std::filesystem::create_symlink(target, link);
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto copied = dir_ / "copied.bin";
+    dir_.Write("pic.bmp", test::Pattern(1000));
+    std::ofstream(dir_ / "m.json") << R"({"items": ["pic.bmp"]})";
+    const std::string s = saver_.string(), m = (dir_ / "m.json").string();
+    const std::string build = "build " + m + " --runtime " + std::string(LUMIVALE_SAVER) + " -o ";
+    const struct {
+        std::string args;
+        int status;
+        std::string message;  // in the one line on stderr; empty: nothing on stderr
+        std::string stdoutTo = "";
+    } cases[] = {
+        {"extract " + s + " --item 0 -o " + link.string(), 0, ""},
+        {"named " + s + " o:clock:face -o /dev/null", 0, ""},
+        {"extract " + s + " --item 0 -o /dev/full", 4, "/dev/full: cannot be written: No space"},
+        {build + "/dev/full", 1, "/dev/full: cannot be written: No space"},
+        {"inspect " + s, 4, "the output could not be written: No space", "/dev/full"},
+        {"inspect " + fifo.string(), 4, "not a regular file"},
+        {"inspect /dev/zero", 4, "not a regular file"},
+        {"build /dev/zero -o " + target.string(), 1, "/dev/zero: not a regular file"},
+        {"build " + fifo.string() + " -o " + target.string(), 1, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = Tool(c.args, dir_, c.stdoutTo);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        if (c.message.empty())
+            EXPECT_EQ(r.err, "") << c.args;
+        else
+            EXPECT_TRUE(OneLine(r.err) && r.err.find(c.message) != std::string::npos)
+                << c.args << ": " << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::ReadFile(target), test::Pattern(2000));
+    EXPECT_TRUE(IsCharacterDevice("/dev/null"));
+    EXPECT_TRUE(IsCharacterDevice("/dev/full"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+
+    // Standard output on a pipe.
+    const std::string piped = "timeout 20 " + std::string(LUMIVALE_PACK_TOOL) + " named " + s +
+                              " o:clock:face -o /dev/stdout | cat >" + copied.string();
+    ASSERT_EQ(std::system(("sh -c '" + piped + "'").c_str()), 0);
+    EXPECT_EQ(test::ReadFile(copied), test::Bytes("FACE"));
+
+    // A FIFO with a reader gets the bytes and stays a FIFO.
+    const std::string command = "timeout 20 cat " + fifo.string() + " >" + copied.string() +
+                                " & timeout 20 " + LUMIVALE_PACK_TOOL + " extract " + s +
+                                " --mask 0 -o " + fifo.string() + "; wait";
+    ASSERT_EQ(std::system(("sh -c '" + command + "'").c_str()), 0);
+    EXPECT_EQ(test::ReadFile(copied), test::Pattern(16));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST_F(PackTool, HelpAndTheHackDescription) {
+    const ToolRun help = Tool("--help", dir_);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("lumivale-pack build MANIFEST.json"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    dir_.Write("pic.bmp", test::Pattern(1000));
+    std::ofstream(dir_ / "m.json") << R"({"strings": {"Title": "Sea & Sky <2>",
+        "AboutText": "Waves at dusk.\r\n\r\nMade by us."}, "items": ["pic.bmp"]})";
+    const auto out = dir_ / "seasky";
+    const ToolRun r = Tool("build " + (dir_ / "m.json").string() + " --hack-xml -o " +
+                               out.string() + " --runtime " + LUMIVALE_SAVER,
+                           dir_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto xml = test::ReadFile(dir_ / "seasky.xml");
+    EXPECT_EQ(std::string(xml.begin(), xml.end()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<screensaver name=\"seasky\" _label=\"Sea &amp; Sky &lt;2&gt;\">\n"
+              "  <command arg=\"-root\"/>\n"
+              "  <_description>\n"
+              "Waves at dusk.\n"
+              "  </_description>\n"
+              "</screensaver>\n");
 }
 
 }  // namespace

@@ -171,5 +171,39 @@ TEST(JpegDecoding, OtherPicturesKeepTheirAlphaAndAreNotCalledOpaque) {
     EXPECT_EQ(b.Pixel(2, 1), TColor32(0x80FF0000u));
 }
 
+// What is decoded is bounded by what is shown: large pictures and animation frames at the show
+// size, the budget counted on the frames as kept, and no GIF on a huge screen.
+TEST(DecodingBounds, LargePicturesAndAnimationsAreKeptAtTheShowSize) {
+    const std::vector<std::uint8_t> palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    // 16.4 megapixels of orange, shown at a tenth.
+    const auto large = test::MakeSolidPng(4100, 4000, 255, 128, 0);
+    TBitmap32 bitmap;
+    DecodePictureInto(bitmap, large, {410, 400});
+    ASSERT_EQ(bitmap.Width(), 410);
+    ASSERT_EQ(bitmap.Height(), 400);
+    EXPECT_EQ(bitmap.Scanline(200)[205], 0xFFFF8000u);
+    // Not shown smaller, or not large: decoded whole (and in place).
+    DecodePictureInto(bitmap, test::MakeSolidPng(300, 200, 0, 0, 255), {30, 20});
+    EXPECT_EQ(bitmap.Width(), 300);
+    EXPECT_EQ(bitmap.Scanline(100)[150], 0xFF0000FFu);
+
+    // 40 frames of 400 x 400 (25.6 MB whole) against a budget of 4 MB: a still whole, all 40
+    // frames at 100 x 100.
+    std::vector<test::GifFrame> frames;
+    for (int i = 0; i < 40; ++i)
+        frames.push_back({std::vector<std::uint8_t>(400 * 400, std::uint8_t(1 + i % 3)), 5, {}});
+    const auto gif = test::MakeGif(400, 400, palette, frames);
+    EXPECT_EQ(DecodeAnimation(gif, 4 << 20).size(), 1u);
+    const auto kept = DecodeAnimation(gif, 4 << 20, {100, 100});
+    ASSERT_EQ(kept.size(), 40u);
+    EXPECT_EQ(kept[1].Image.size(), QSize(100, 100));
+    EXPECT_EQ(kept[1].Image.pixel(50, 50), 0xFF00FF00u);
+
+    // One pixel on a screen of 65535 x 1500.
+    const auto wide = test::MakeGif(65535, 1500, palette, {{{1}, 10, {}, 0, 0, 1, 1}});
+    EXPECT_THROW(DecodeAnimation(wide), TImageError);
+    EXPECT_THROW(DecodePicture(wide), TImageError);
+}
+
 }  // namespace
 }  // namespace lumivale

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace lumivale::test {
 
@@ -23,7 +24,88 @@ void Chunk(std::vector<std::uint8_t>& out, const char* type,
     Put32(out, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
+// GIF's LZW for 2-bit indexes: codes grow from 3 to 12 bits; a full table starts again.
+std::vector<std::uint8_t> Lzw(const std::vector<std::uint8_t>& indexes) {
+    constexpr std::uint32_t kClear = 4, kEnd = 5;
+    std::vector<std::uint8_t> bits;
+    std::uint32_t acc = 0;
+    int n = 0, size = 3;
+    const auto put = [&](std::uint32_t code) {
+        acc |= code << n;
+        n += size;
+        while (n >= 8) {
+            bits.push_back(std::uint8_t(acc));
+            acc >>= 8;
+            n -= 8;
+        }
+    };
+    std::unordered_map<std::uint32_t, std::uint32_t> table;
+    std::uint32_t last = kEnd;  // the highest code given
+    put(kClear);
+    if (indexes.empty()) {
+        put(kEnd);
+    } else {
+        std::uint32_t prefix = indexes[0];
+        for (std::size_t i = 1; i < indexes.size(); ++i) {
+            const std::uint32_t key = (prefix << 8) | indexes[i];
+            if (const auto it = table.find(key); it != table.end()) {
+                prefix = it->second;
+                continue;
+            }
+            put(prefix);
+            table[key] = ++last;
+            if (last >= (1u << size)) ++size;
+            if (last == 4095) {
+                put(kClear);
+                table.clear();
+                size = 3;
+                last = kEnd;
+            }
+            prefix = indexes[i];
+        }
+        put(prefix);
+        put(kEnd);
+    }
+    if (n > 0) bits.push_back(std::uint8_t(acc));
+    return bits;
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> MakeSolidPng(int width, int height, std::uint8_t r, std::uint8_t g,
+                                       std::uint8_t b) {
+    std::vector<std::uint8_t> row(1 + static_cast<std::size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[1 + x * 3] = r;
+        row[2 + x * 3] = g;
+        row[3 + x * 3] = b;
+    }
+    z_stream z{};
+    deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    std::vector<std::uint8_t> packed;
+    std::vector<std::uint8_t> chunk(1 << 16);
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : row.data();
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.insert(packed.end(), chunk.data(), z.next_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    Put32(ihdr, static_cast<std::uint32_t>(width));
+    Put32(ihdr, static_cast<std::uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    Chunk(out, "IHDR", ihdr);
+    Chunk(out, "IDAT", packed);
+    Chunk(out, "IEND", {});
+    return out;
+}
 
 std::vector<std::uint8_t> MakePng(int width, int height, int colorType,
                                   const std::vector<std::uint8_t>& samples,
@@ -76,33 +158,15 @@ std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::
         out.insert(out.end(), {0x21, 0xF9, 4, std::uint8_t(f.Transparent ? 1 : 0)});
         put16(f.DelayCs);
         out.insert(out.end(), {std::uint8_t(f.Transparent.value_or(0)), 0});
+        const int w = f.Width > 0 ? f.Width : width, h = f.Width > 0 ? f.Height : height;
         out.push_back(0x2C);
-        put16(0);
-        put16(0);
-        put16(width);
-        put16(height);
+        put16(f.Left);
+        put16(f.Top);
+        put16(w);
+        put16(h);
         out.push_back(0);
-        // LZW with minimum code size 2 and a clear code before every two pixels, so every
-        // code stays three bits wide.
-        out.push_back(2);
-        std::vector<std::uint8_t> bits;
-        std::uint32_t acc = 0;
-        int n = 0;
-        const auto putCode = [&](std::uint32_t code) {
-            acc |= code << n;
-            n += 3;
-            while (n >= 8) {
-                bits.push_back(std::uint8_t(acc));
-                acc >>= 8;
-                n -= 8;
-            }
-        };
-        for (std::size_t i = 0; i < f.Indexes.size(); ++i) {
-            if (i % 2 == 0) putCode(4);
-            putCode(f.Indexes[i]);
-        }
-        putCode(5);
-        if (n > 0) bits.push_back(std::uint8_t(acc));
+        out.push_back(2);  // minimum code size
+        const std::vector<std::uint8_t> bits = Lzw(f.Indexes);
         for (std::size_t at = 0; at < bits.size(); at += 255) {
             const std::size_t len = std::min<std::size_t>(255, bits.size() - at);
             out.push_back(std::uint8_t(len));

@@ -20,10 +20,16 @@ struct GifFrame {
     std::vector<std::uint8_t> Indexes;  // width * height palette indexes
     int DelayCs = 10;                   // hundredths of a second
     std::optional<int> Transparent;     // transparent palette index
+    // The frame's rectangle on the logical screen; a width of 0 covers the whole screen.
+    int Left = 0, Top = 0, Width = 0, Height = 0;
 };
-// A GIF with a four-colour global palette (RGB triples).
+// A GIF with a four-colour global palette (RGB triples), its frames LZW-compressed.
 std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
                                   const std::vector<GifFrame>& frames);
+
+// A PNG (8-bit RGB) of one colour, made row by row: any size costs little memory.
+std::vector<std::uint8_t> MakeSolidPng(int width, int height, std::uint8_t r, std::uint8_t g,
+                                       std::uint8_t b);
 
 // The image saved by Qt in a format ("JPEG", "BMP", "PNG").
 std::vector<std::uint8_t> SaveImage(const QImage& image, const char* format, int quality = 95);

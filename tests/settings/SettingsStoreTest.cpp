@@ -1,5 +1,6 @@
 // The per-user settings store and the saver's settings read over the package defaults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -77,6 +78,47 @@ TEST_F(Store, UnreadableLinesAreLeftOutAndTheRestIsKept) {
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->ReadInteger("Good"), 3);
     EXPECT_EQ(back->Values().size(), 1u);
+}
+
+// Key files that are not plain small files read as empty keys at once: nothing blocks or grows.
+TEST_F(Store, HostileKeyFilesReadAsEmptyKeys) {
+    std::filesystem::create_directories(store_.Root());
+    const auto fifo = store_.KeyFile("Fifo"), zero = store_.KeyFile("Zero"),
+               big = store_.KeyFile("Big");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    {
+        std::ofstream f(big);
+        f << "LumivaleSettings 1\nkey Big\ninteger Seconds 4\n";
+    }
+    std::filesystem::resize_file(big, TSettingsStore::kMaxKeyFileBytes + 1);
+    for (const char* path : {"Fifo", "Zero", "Big"}) {
+        const auto key = store_.OpenKey(path);
+        ASSERT_TRUE(key.has_value()) << path;
+        EXPECT_TRUE(key->Values().empty()) << path;
+    }
+}
+
+// A key with very many values loads whole, the last of equal names winning, in one pass.
+TEST_F(Store, ManyValuesLoadAndKeepTheirOrder) {
+    constexpr int kCount = 200000;
+    {
+        std::filesystem::create_directories(store_.Root());
+        std::ofstream f(store_.KeyFile("Many"));
+        f << "LumivaleSettings 1\nkey Many\n";
+        for (int i = 0; i < kCount; ++i) f << "integer V" << i << ' ' << i % 10 << '\n';
+        f << "string v7 seven\n";
+    }
+    auto key = store_.OpenKey("Many");
+    ASSERT_TRUE(key.has_value());
+    ASSERT_EQ(key->Values().size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(key->ReadInteger("v199998"), 8);
+    EXPECT_EQ(key->ReadString("V7"), "seven");
+    EXPECT_EQ(key->Values()[7].first, "V7");
+    EXPECT_TRUE(key->DeleteValue("V3"));
+    EXPECT_EQ(key->Values()[3].first, "V4");
+    EXPECT_EQ(key->ReadInteger("V4"), 4);
+    EXPECT_EQ(key->ReadInteger("V3"), std::nullopt);
 }
 
 // The package defaults and the user's values over them.

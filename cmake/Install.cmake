@@ -1,0 +1,24 @@
+# What `cmake --install` puts under the prefix, and the Debian package CPack makes of it: the
+# two tools, their manual pages and the documentation. Tests, benchmarks and the demo's helpers
+# stay in the build.
+include(GNUInstallDirs)
+
+install(TARGETS lumivale-saver lumivale-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/man/lumivale-saver.1 docs/man/lumivale-pack.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md docs/manifest.md docs/package-format.md
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/lumivale)
+
+set(CPACK_PACKAGE_NAME lumivale)
+set(CPACK_PACKAGE_VENDOR "Lumivale")
+set(CPACK_PACKAGE_CONTACT "Lumivale developers <lumivale@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Slideshow screen savers: the runtime and the builder")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+# The library packages the two programs need, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's X11 platform plugin is loaded at run time, so no library dependency names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,60 @@
+// `cmake --install` into a temporary prefix: the tools, their manual pages, and a pack tool that
+// finds the installed runtime beside itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "package/TestPackages.h"
+
+namespace lumivale {
+namespace {
+
+int Shell(const std::string& command) {
+    const int raw = std::system(("timeout 60 " + command).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string Text(const std::filesystem::path& path) {
+    const auto bytes = test::ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(Install, IntoATemporaryPrefix) {
+    const test::ScratchDir dir;
+    const auto prefix = dir / "prefix";
+    ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
+                    " --prefix " + prefix.string() + " >" + (dir / "install.log").string()),
+              0)
+        << Text(dir / "install.log");
+    for (const char* file :
+         {"bin/lumivale-saver", "bin/lumivale-pack", "share/man/man1/lumivale-saver.1",
+          "share/man/man1/lumivale-pack.1", "share/doc/lumivale/README.md"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
+    EXPECT_EQ(Text(prefix / "share/man/man1/lumivale-pack.1").rfind(".TH LUMIVALE-PACK 1", 0), 0u);
+
+    // Both tools print their usage; the installed pack tool builds with the installed runtime.
+    const auto out = dir / "out.txt";
+    ASSERT_EQ(Shell((prefix / "bin/lumivale-saver").string() + " --help >" + out.string()), 0);
+    EXPECT_NE(Text(out).find("-window-id ID"), std::string::npos);
+    ASSERT_EQ(Shell((prefix / "bin/lumivale-pack").string() + " --help >" + out.string()), 0);
+    EXPECT_NE(Text(out).find("lumivale-pack inspect FILE"), std::string::npos);
+    dir.Write("pic.bmp", test::Pattern(100));
+    std::ofstream(dir / "m.json") << R"({"strings": {"Title": "Installed"}, "items": ["pic.bmp"]})";
+    const auto saver = dir / "installed saver";
+    ASSERT_EQ(
+        Shell((prefix / "bin/lumivale-pack").string() + " build " + (dir / "m.json").string() +
+              " --hack-xml --desktop-entry -o '" + saver.string() + "' >" + out.string()),
+        0);
+    EXPECT_GT(std::filesystem::file_size(saver),
+              std::filesystem::file_size(prefix / "bin/lumivale-saver"));
+    EXPECT_NE(Text(saver.string() + ".xml").find("_label=\"Installed\""), std::string::npos);
+    EXPECT_NE(Text(saver.string() + ".desktop").find("Exec=\"" + saver.string() + "\" /c\n"),
+              std::string::npos)
+        << Text(saver.string() + ".desktop");
+}
+
+}  // namespace
+}  // namespace lumivale
