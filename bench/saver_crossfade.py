@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The running saver under Xvfb at 1920x1080: 15-second crossfades between two full-screen
 pictures. Prints the frame statistics the saver writes (LUMIVALE_STATS) and the CPU share of the
-saver and of the X server while the crossfades run.
+saver and of the X server while the crossfades run. With --screens 2 the X server has two
+1920x1080 screens (one monitor each) and the changes take turns on them, one monitor at a time.
 
-    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N]
+    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N]
 """
 import argparse
 import json
@@ -44,6 +45,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--effect", type=int, default=115)
+    parser.add_argument("--screens", type=int, default=1)
     args = parser.parse_args()
     hz = os.sysconf("SC_CLK_TCK")
     with tempfile.TemporaryDirectory() as folder:
@@ -60,11 +62,17 @@ def main():
                         os.path.join(folder, "m.json"), "-o", saver, "--runtime",
                         os.path.join(args.build, "bin", "lumivale-saver")],
                        check=True, stdout=subprocess.DEVNULL)
-        display = ":77"
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                                 "-noreset", "-nolisten", "tcp"],
+        screens = []
+        for n in range(args.screens):
+            screens += ["-screen", str(n), f"{WIDTH}x{HEIGHT}x24"]
+        # A free display: Xvfb writes the number it took to the pipe.
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end)] + screens +
+                                ["-noreset", "-nolisten", "tcp"], pass_fds=(write_end,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            display = ":" + f.readline().strip()
         stats = os.path.join(folder, "stats.jsonl")
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LUMIVALE_STATS=stats,
                    XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
@@ -87,13 +95,13 @@ def main():
         saver_pct = (s1 - s0) / hz / wall * 100
         x_pct = (x1 - x0) / hz / wall * 100
         print(f"effect {args.effect}, 15 s transitions at {WIDTH}x{HEIGHT} under Xvfb, "
-              f"{wall:.1f} s measured")
+              f"{args.screens} screen(s), {wall:.1f} s measured")
         if os.path.exists(stats):
             with open(stats) as f:
                 for line in f:
                     s = json.loads(line)
                     fps = s["frames"] / (s["ms"] / 1000) if s["ms"] else 0
-                    print(f"  transition: {s['frames']} frames in {s['ms']} ms = {fps:.1f} fps, "
+                    print(f"  transition on monitor {s['slot']}: {s['frames']} frames in {s['ms']} ms = {fps:.1f} fps, "
                           f"frame ms p50 {s['frame_ms_p50']}, p95 {s['frame_ms_p95']}")
         print(f"  CPU: saver {saver_pct:.1f} %, X server {x_pct:.1f} %, "
               f"together {saver_pct + x_pct:.1f} % of one core")

@@ -7,12 +7,15 @@
 
 #include "render/Bitmap32.h"
 
+class QScreen;
+
 namespace lumivale {
 
 class TExtraWindow final : public QWidget {
     Q_OBJECT
   public:
-    TExtraWindow(int slot, const QRect& monitorBounds, QColor background);
+    // screen: the monitor's own screen (nullptr without one: the bounds alone place it).
+    TExtraWindow(int slot, QScreen* screen, const QRect& monitorBounds, QColor background);
     int Slot() const { return slot_; }
     // What the window shows once the slideshow runs; nullptr keeps the background colour.
     void SetFrameSource(std::function<const TBitmap32*()> source) { source_ = std::move(source); }
@@ -29,8 +32,5 @@ class TExtraWindow final : public QWidget {
 
 // Paints a frame over the widget (scaled when the sizes differ), or the colour without one.
 void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background);
-
-// Gives a top-level window exactly the bounds of a monitor, on that monitor's screen.
-void PlaceOnMonitor(QWidget& window, const QRect& monitorBounds);
 
 }  // namespace lumivale

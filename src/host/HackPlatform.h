@@ -28,7 +28,9 @@ class THackPlatform final : public TPlatform {
     bool StartOwnExecutable() override { return inner_->StartOwnExecutable(); }
     void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) override;
     // The daemon has already covered the desktop.
-    QImage CaptureDesktop(const QRect&) override { return {}; }
+    QImage CaptureDesktop(int) override { return {}; }
+    // The saver's windows live inside the daemon's window, wherever that is.
+    QScreen* MonitorScreen(int) override { return nullptr; }
     std::filesystem::path SpecialFolder(TSpecialFolder folder) override {
         return inner_->SpecialFolder(folder);
     }

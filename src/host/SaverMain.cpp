@@ -192,6 +192,7 @@ void TSSWindow::StartSlideshow() {
     };
     for (int slot = 0; slot < MonitorsUsed && slot < MaxMonitors; ++slot) {
         const int m = slot == 0 ? MainMonitor : MonitorForSlot(slot, MainMonitor);
+        setup.SlotMonitors[slot] = m;
         if (m >= 0 && m < static_cast<int>(monitors.size()))
             setup.SlotRects[slot] = toRect(monitors[m]);
     }
@@ -201,9 +202,7 @@ void TSSWindow::StartSlideshow() {
     setup.PresentationMode = flags_.PresentationMode;
     setup.StopRequested = &flags_.StopRequested;
     setup.Random = &GlobalRandom();
-    setup.Grab = [this](const TRect& r) {
-        return platform_.CaptureDesktop(QRect(r.Left, r.Top, r.Width(), r.Height()));
-    };
+    setup.Grab = [this](std::int32_t monitor) { return platform_.CaptureDesktop(monitor); };
     // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
     frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
         if (slot == 0) {
@@ -259,7 +258,8 @@ void TSSWindow::CreateExtraWindows() {
     for (int slot = 1; slot < MonitorsUsed; ++slot) {
         const int m = MonitorForSlot(slot, MainMonitor);
         if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
-        auto window = std::make_unique<TExtraWindow>(slot, monitors[m], background_);
+        auto window = std::make_unique<TExtraWindow>(slot, platform_.MonitorScreen(m), monitors[m],
+                                                     background_);
         screenSaver_->PlaceExtraWindow(*window, slot);
         window->show();
         window->raise();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "host/MonitorPlacement.h"
 #include "host/Monitors.h"
 
 namespace lumivale {
@@ -81,7 +82,8 @@ void TScreenSaver::StartMainSaver() {
     Fire(OnBeforeMainSaverActive);
     if (MainScreenSaver) {
         const std::vector<QRect> monitors = platform_.Monitors();
-        if (!monitors.empty()) mainMonitorBounds_ = monitors[MainMonitor(monitors)];
+        const int mainMonitor = MainMonitor(monitors);
+        if (!monitors.empty()) mainMonitorBounds_ = monitors[mainMonitor];
         if (SystemKeysDisabled) {
             platform_.SetScreenSaverRunning(true);
             saverFlagSet_ = true;
@@ -92,10 +94,7 @@ void TScreenSaver::StartMainSaver() {
         if (AutoOnTop) flags |= Qt::WindowStaysOnTopHint;
         form_.setWindowFlags(flags);
         if (AutoMaximize && !mainMonitorBounds_.isEmpty()) {
-            form_.winId();
-            if (QScreen* screen = QGuiApplication::screenAt(mainMonitorBounds_.center()))
-                form_.windowHandle()->setScreen(screen);
-            form_.setGeometry(mainMonitorBounds_);
+            PlaceOnMonitor(form_, platform_.MonitorScreen(mainMonitor), mainMonitorBounds_);
         }
         // The system's own request to start a screen saver never reaches this program on
         // Linux, so there is nothing to swallow while the saver runs.

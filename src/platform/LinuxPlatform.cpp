@@ -64,14 +64,12 @@ void TLinuxPlatform::ShowErrorBox(const std::string& utf8Caption, const std::str
     box.exec();
 }
 
-QImage TLinuxPlatform::CaptureDesktop(const QRect& monitorBounds) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        if (!g.intersects(monitorBounds)) continue;
-        const QRect part = g.intersected(monitorBounds).translated(-g.topLeft());
-        return screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage();
-    }
-    return {};
+QImage TLinuxPlatform::CaptureDesktop(int monitor) {
+    // The whole of that monitor's own screen: with separate X screens each has its own root
+    // window, and the grab must read that one.
+    QScreen* screen = MonitorScreen(monitor);
+    if (screen == nullptr) return {};
+    return screen->grabWindow(0).toImage();
 }
 
 std::filesystem::path TLinuxPlatform::SpecialFolder(TSpecialFolder folder) {
@@ -92,6 +90,13 @@ std::vector<QRect> TLinuxPlatform::Monitors() {
     std::vector<QRect> bounds;
     for (const QScreen* screen : QGuiApplication::screens()) bounds.push_back(screen->geometry());
     return bounds;
+}
+
+QScreen* TLinuxPlatform::MonitorScreen(int monitor) {
+    // Monitors() lists the screens in this same order.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (monitor < 0 || monitor >= screens.size()) return nullptr;
+    return screens[monitor];
 }
 
 void TLinuxPlatform::SetCursorShown(bool shown) {

@@ -21,9 +21,10 @@ class TLinuxPlatform final : public TPlatform {
     bool SetWallpaper(const std::filesystem::path& bitmap) override;
     bool StartOwnExecutable() override;
     void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) override;
-    QImage CaptureDesktop(const QRect& monitorBounds) override;
+    QImage CaptureDesktop(int monitor) override;
     std::filesystem::path SpecialFolder(TSpecialFolder folder) override;
     std::vector<QRect> Monitors() override;
+    QScreen* MonitorScreen(int monitor) override;
     void SetCursorShown(bool shown) override;
     std::optional<QSize> WindowSize(std::uint64_t windowId) override;
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QScreen;
+
 namespace lumivale {
 
 enum class TSpecialFolder {
@@ -43,11 +45,16 @@ class TPlatform {
     // Shows the error box (error icon, caption, text) and returns when the user closed it.
     virtual void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) = 0;
 
-    // The picture of the desktop under a monitor (a null image when it cannot be had).
-    virtual QImage CaptureDesktop(const QRect& monitorBounds) = 0;
+    // The picture of the desktop under a monitor, by its number in Monitors() (a null image
+    // when it cannot be had). Monitors may overlap in desktop coordinates (separate screens of
+    // one X server all begin at 0,0), so a monitor is never found by a point.
+    virtual QImage CaptureDesktop(int monitor) = 0;
     virtual std::filesystem::path SpecialFolder(TSpecialFolder folder) = 0;
     // Monitor bounds in desktop coordinates, in the system's order.
     virtual std::vector<QRect> Monitors() = 0;
+    // The screen a window must be on to cover monitor number `monitor`; nullptr when there is
+    // no such monitor or the platform has no screens of its own.
+    virtual QScreen* MonitorScreen(int monitor) = 0;
     // Shows or hides the mouse cursor over every window of the program. Idempotent.
     virtual void SetCursorShown(bool shown) = 0;
     // The size of the client area of another program's window (the preview host); nothing

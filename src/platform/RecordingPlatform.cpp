@@ -83,10 +83,11 @@ void TRecordingPlatform::ShowErrorBox(const std::string& utf8Caption, const std:
     Record("ShowErrorBox " + OneLine(utf8Caption) + " | " + OneLine(utf8Text));
 }
 
-QImage TRecordingPlatform::CaptureDesktop(const QRect& monitorBounds) {
-    Record("CaptureDesktop");
-    if (inner_) return inner_->CaptureDesktop(monitorBounds);
-    QImage image(monitorBounds.size(), QImage::Format_ARGB32);
+QImage TRecordingPlatform::CaptureDesktop(int monitor) {
+    Record("CaptureDesktop " + std::to_string(monitor));
+    if (inner_) return inner_->CaptureDesktop(monitor);
+    if (monitor < 0 || monitor >= static_cast<int>(FakeMonitors.size())) return {};
+    QImage image(FakeMonitors[static_cast<std::size_t>(monitor)].size(), QImage::Format_ARGB32);
     image.fill(Qt::black);
     return image;
 }
@@ -99,6 +100,11 @@ std::filesystem::path TRecordingPlatform::SpecialFolder(TSpecialFolder folder) {
 std::vector<QRect> TRecordingPlatform::Monitors() {
     if (inner_) return inner_->Monitors();
     return FakeMonitors;
+}
+
+QScreen* TRecordingPlatform::MonitorScreen(int monitor) {
+    if (inner_) return inner_->MonitorScreen(monitor);
+    return nullptr;
 }
 
 void TRecordingPlatform::SetCursorShown(bool shown) {

@@ -1,5 +1,7 @@
 #include "slideshow/Backgrounds.h"
 
+#include <algorithm>
+
 #include "package/BlockExtractor.h"
 #include "render/Bitmap32Qt.h"
 #include "render/BitmapHelpers.h"
@@ -52,12 +54,14 @@ void Paint(TBitmap32& bitmap, const Choice& c) {
 
 }  // namespace
 
-void CaptureDesktop(TBitmap32& canvas, const TRect& monitor, const TDesktopGrabber& grab) {
-    if (!grab || monitor.IsEmpty()) return;
+void CaptureDesktop(TBitmap32& canvas, std::int32_t monitor, const TDesktopGrabber& grab) {
+    if (!grab || canvas.Empty()) return;
     const TBitmap32 shot = BitmapFromQImage(grab(monitor));
-    DrawBitmap(canvas, TRect::FromSize(monitor.Width(), monitor.Height()), shot,
-               TFloatRect(TRect::FromSize(monitor.Width(), monitor.Height())), TDrawMode::Opaque,
-               255, TResampler::Nearest);
+    const std::int32_t w = std::min(shot.Width(), canvas.Width());
+    const std::int32_t h = std::min(shot.Height(), canvas.Height());
+    if (w <= 0 || h <= 0) return;
+    DrawBitmap(canvas, TRect::FromSize(w, h), shot, TFloatRect(TRect::FromSize(w, h)),
+               TDrawMode::Opaque, 255, TResampler::Nearest);
 }
 
 std::unique_ptr<TGraphic> LoadBackgroundPicture(const TPackage& package, const ByteSource& source) {

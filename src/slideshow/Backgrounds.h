@@ -35,17 +35,20 @@ struct TBackgroundSettings {
     static TBackgroundSettings FromTrailer(const TPackageTrailer& t);
 };
 
-// The desktop pixels of a screen rectangle (the platform layer captures them).
-using TDesktopGrabber = std::function<QImage(const TRect& screenRect)>;
+// The desktop pixels under a monitor, by the monitor's number (the platform layer captures
+// them from that monitor's own screen).
+using TDesktopGrabber = std::function<QImage(std::int32_t monitor)>;
 
-// Copies the monitor's part of the desktop to the canvas at (0, 0). Nothing without a grabber.
-void CaptureDesktop(TBitmap32& canvas, const TRect& monitor, const TDesktopGrabber& grab);
+// Copies the desktop under the monitor to the canvas at (0, 0), as much as the canvas holds.
+// Nothing without a grabber.
+void CaptureDesktop(TBitmap32& canvas, std::int32_t monitor, const TDesktopGrabber& grab);
 
-// Where each slot's background goes: the size of its window and the monitor it shows.
+// Where each slot's background goes: the size of its window and the number of the monitor it
+// shows.
 struct TBackgroundLayout {
     std::int32_t Count = 1;  // monitor slots in use
     std::array<TPoint, MaxMonitors> Sizes{};
-    std::array<TRect, MaxMonitors> Monitors{};
+    std::array<std::int32_t, MaxMonitors> Monitors{};
 };
 
 // The background picture of the package (section 9), decoded by its extension; none when the

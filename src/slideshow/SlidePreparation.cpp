@@ -36,13 +36,13 @@ void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
                           TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
                           const std::array<TPoint, MaxMonitors>& slotSizes,
                           const std::array<TPoint, MaxMonitors>& monitorSizes, std::int32_t count,
-                          TPoint mainSize) {
+                          TPoint mainSize, bool backgroundsDiffer) {
     slide = CanvasWithBackground(mainSize, backgrounds[0]);
     for (std::int32_t i = 1; i < std::min(count, MaxMonitors); ++i) {
         const std::int32_t shown = i == mainMonitor ? 0 : i;
         const TPoint size = monitorSizes[static_cast<std::size_t>(shown)];
         auto& entry = monitorSlides[static_cast<std::size_t>(i)];
-        if (size == mainSize)
+        if (size == mainSize && !backgroundsDiffer)
             entry.reset();
         else
             entry = CanvasWithBackground(slotSizes[static_cast<std::size_t>(i)],
@@ -94,7 +94,8 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     for (auto& m : MonitorSlideBitmaps) m.reset();
     try {
         PrepareSlideCanvases(SlideBitmap, MonitorSlideBitmaps, *c.Backgrounds, c.MainMonitor,
-                             c.SlotSizes, c.MonitorSizes, c.MonitorCount, c.SlotSizes[0]);
+                             c.SlotSizes, c.MonitorSizes, c.MonitorCount, c.SlotSizes[0],
+                             c.BackgroundSettings.BackgroundFromDesktop);
     } catch (const std::exception& e) {
         ReportFailure("The slide canvases could not be made", e);
     }

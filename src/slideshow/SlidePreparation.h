@@ -21,14 +21,16 @@
 namespace lumivale {
 
 // SlideBitmap gets the main window's size and background 0; slot i (1 <= i < count) gets its
-// own bitmap and background only when its monitor's size differs from the main monitor's.
-// The monitor shown in slot i is i, or 0 when i is the main monitor's number.
+// own bitmap and background only when its monitor's size differs from the main monitor's, or
+// when each monitor has a background of its own (the desktop under it), which a monitor of the
+// main monitor's size would otherwise not show. The monitor shown in slot i is i, or 0 when i is
+// the main monitor's number.
 void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
                           std::array<std::unique_ptr<TBitmap32>, MaxMonitors>& monitorSlides,
                           TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
                           const std::array<TPoint, MaxMonitors>& slotSizes,
                           const std::array<TPoint, MaxMonitors>& monitorSizes, std::int32_t count,
-                          TPoint mainSize);
+                          TPoint mainSize, bool backgroundsDiffer = false);
 
 // An item's extension as it may appear in a file name: a dot and one to four letters or
 // digits; anything else is refused.

@@ -34,7 +34,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     layout.Count = setup_.MonitorCount;
     for (std::int32_t i = 0; i < setup_.MonitorCount; ++i) {
         layout.Sizes[i] = {setup_.SlotRects[i].Width(), setup_.SlotRects[i].Height()};
-        layout.Monitors[i] = setup_.SlotRects[i];
+        layout.Monitors[i] = setup_.SlotMonitors[i];
     }
     try {
         backgroundPicture_ = LoadBackgroundPicture(package, *source_);
@@ -278,7 +278,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
                 TBitmap32& buffer = cleanFrames_[slot];
                 const TRect r = setup_.SlotRects[slot];
                 buffer.SetSize(r.Width(), r.Height());
-                CaptureDesktop(buffer, r, setup_.Grab);
+                CaptureDesktop(buffer, setup_.SlotMonitors[slot], setup_.Grab);
                 buffer.ResetAlpha(255);
                 if (setup_.Clock) setup_.Clock->Invalidate(slot);
             }

@@ -34,7 +34,8 @@ struct TSlideshowSetup {
     TSaverConfig* Config = nullptr;
     std::int32_t MonitorCount = 1;  // monitor slots used
     std::int32_t MainMonitor = 0;
-    std::array<TRect, MaxMonitors> SlotRects{};  // screen rectangle of each slot's window
+    std::array<TRect, MaxMonitors> SlotRects{};            // screen rectangle of each slot's window
+    std::array<std::int32_t, MaxMonitors> SlotMonitors{};  // monitor number each slot shows
     std::array<TPoint, MaxMonitors> MonitorSizes{};
     bool PresentationMode = false;
     std::atomic<bool>* StopRequested = nullptr;

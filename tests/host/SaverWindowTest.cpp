@@ -1,6 +1,7 @@
 // The saver window inside the test process, on Qt's offscreen platform with two screens side
-// by side (A 1920x1080 at 0,0 and B 1280x1024 at 1920,0): windows per monitor, the settings
-// as the window reads and saves them, minimising, and the activation rule of the input hook.
+// by side (A 1920x1080 at 0,0 and B 1280x1024 at 1920,0): windows per monitor and what repaints
+// them, the settings as the window reads and saves them, minimising, and the activation rule of
+// the input hook.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,12 +9,15 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "host/DeactivateFilter.h"
 #include "host/PreviewImage.h"
 #include "host/SaverMain.h"
+#include "package/Manifest.h"
 #include "package/TestPackages.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/RecordingPlatform.h"
@@ -77,6 +81,74 @@ TEST_F(SaverWindow, FullScreenCoversEachMonitorWithABorderlessWindow) {
     EXPECT_EQ(w->MonitorsUsed, 2);
     EXPECT_TRUE(platform_->WasCalled("SetCursorShown 0"));
     EXPECT_FALSE(w->CursorShown);
+}
+
+TEST_F(SaverWindow, EachWindowIsOnItsMonitorsOwnScreen) {
+    auto w = Make({"/s"});
+    w->show();
+    Spin(50);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    ASSERT_EQ(w->ExtraWindows().size(), 1u);
+    EXPECT_EQ(w->screen(), screens[0]);
+    EXPECT_EQ(w->ExtraWindows()[0]->screen(), screens[1]);
+    EXPECT_EQ(w->ExtraWindows()[0]->windowHandle()->screen(), screens[1]);
+}
+
+// Counts the paint events of the windows it watches.
+class PaintCounter : public QObject {
+  public:
+    std::map<QObject*, int> Paints;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints[watched];
+        return false;
+    }
+};
+
+TEST_F(SaverWindow, ASlideChangeRepaintsOnlyItsOwnMonitor) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (const QColor c : {QColor(Qt::red), QColor(Qt::green)}) {
+        picture.fill(c);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+        TImgData item = DefaultItemRecord();
+        item.Ext = ".png";
+        description_.Items.push_back(
+            {item, test::RawPayload(std::vector<std::uint8_t>(png.begin(), png.end()))});
+    }
+    description_.Settings.Seconds = 1;
+    description_.Settings.EffectSpeed = 9;             // one-second changes
+    description_.Strings.S[17] = std::string(1, 115);  // a crossfade
+    auto w = Make({"/s"});
+    w->show();
+    ASSERT_EQ(w->ExtraWindows().size(), 1u);
+    QWidget* main = w.get();
+    QWidget* extra = w->ExtraWindows()[0].get();
+    PaintCounter counter;
+    main->installEventFilter(&counter);
+    extra->installEventFilter(&counter);
+    // Each slot's change in turn: while one monitor's slide changes, the other is not painted.
+    for (const int slot : {0, 1, 0}) {
+        QElapsedTimer waited;
+        waited.start();
+        const auto changing = [&] {
+            TSlideshow* show = w->Slideshow();
+            return show && show->Engine().TransitionRunning() && show->SlideSlot() == slot;
+        };
+        while (!changing() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(changing()) << "slot " << slot;
+        counter.Paints.clear();
+        while (changing() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(changing()) << "slot " << slot;
+        EXPECT_GT(counter.Paints[slot == 0 ? main : extra], 10) << "slot " << slot;
+        EXPECT_EQ(counter.Paints[slot == 0 ? extra : main], 0) << "slot " << slot;
+    }
 }
 
 TEST_F(SaverWindow, DisableTwoMonitorsFromTheStoreLeavesTheOtherMonitorUncovered) {

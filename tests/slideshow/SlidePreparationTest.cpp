@@ -82,6 +82,11 @@ TEST(SlideCanvases, MonitorsOfTheMainSizeShareTheSlide) {
     EXPECT_EQ(others[1]->Width(), 20);
     EXPECT_EQ(others[1]->Pixel(0, 0), TColor32(0xFF000002u));
     EXPECT_FALSE(others[2]);
+    // Backgrounds taken from each monitor's desktop differ: every slot gets its own.
+    PrepareSlideCanvases(slide, others, backgrounds, 1, slotSizes, monitors, 3, {40, 30}, true);
+    ASSERT_TRUE(others[2]);
+    EXPECT_EQ(others[2]->Width(), 40);
+    EXPECT_EQ(others[2]->Pixel(39, 29), TColor32(0xFF000003u));
 }
 
 class SlidePreparationTest : public ::testing::Test {

@@ -74,8 +74,8 @@ class SlideshowTest : public ::testing::Test {
         setup.PresentationMode = presentation_;
         setup.StopRequested = &stop_;
         setup.Random = &random_;
-        setup.Grab = [](const TRect& r) {
-            QImage desktop(r.Width(), r.Height(), QImage::Format_RGB32);
+        setup.Grab = [this](std::int32_t) {
+            QImage desktop(monitor_.X, monitor_.Y, QImage::Format_RGB32);
             desktop.fill(kDesktop);
             return desktop;
         };
