@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
   "strings": {
     "Title": "Lumivale Demo",
     "AboutText": "A demo screen saver made of generated pictures.",
-    "Effect": [1, 2, 3, 4, 5, 6]
+    "Effect": [1, 2, 3, 4, 5, 6, 115, 125, 135]
   },
-  "settings": { "Seconds": 4, "DisplayOrder": 0, "Stretch": 0, "EffectSpeed": 8,
-                "BackgroundColor": "#102030" },
+  "settings": { "Seconds": 5, "DisplayOrder": 0, "Stretch": 0, "EffectSpeed": 8,
+                "BackgroundColor": "#102030", "EffectSlideZoom": true, "ZoomStrength": 2 },
   "preview": "preview.bmp",
   "items": [
     { "file": "sunset.bmp", "SizeMode": 6, "LabelCaption": "Sunset" },

@@ -69,7 +69,7 @@ void TGraphic::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
 }
 
 void TGifImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-    auto decoded = DecodeAnimation(bytes, kMaxAnimationBytes, ShowOptions());
+    auto decoded = DecodeAnimation(bytes, kMaxAnimationBytes, ShowOptions(), &loops_);
     std::vector<Frame> frames;
     frames.reserve(decoded.size());
     for (auto& f : decoded) {

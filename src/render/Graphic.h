@@ -77,9 +77,12 @@ class TGifImage final : public TGraphic {
     // Moves the frames out (the picture stays).
     std::vector<Frame> TakeFrames() { return std::move(frames_); }
     bool Transparent() const { return !frames_.empty() && frames_.front().Transparent; }
+    // Whether the animation starts again after its last frame.
+    bool Loops() const { return loops_; }
 
   private:
     std::vector<Frame> frames_;
+    bool loops_ = true;
 };
 
 class TPngGraphic final : public TGraphic {

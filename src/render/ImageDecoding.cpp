@@ -299,8 +299,10 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
 
 std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
                                              std::int64_t budgetBytes,
-                                             const TDecodeOptions& options) {
+                                             const TDecodeOptions& options, bool* loops) {
     Reader r(bytes);
+    // Qt's reader: -1 loops for ever, 0 plays once, n repeats n times (taken as looping).
+    if (loops) *loops = r.Image.loopCount() != 0;
     const TPictureHeader h = Header(r);
     // Each frame comes whole (the logical screen) and is kept at the size it is shown at.
     const QSize kept = KeptSize(h, options);

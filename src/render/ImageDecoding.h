@@ -76,9 +76,12 @@ struct TAnimationFrame {
 // keeps the previous one) and each is reduced to the show size at once, so at most two
 // full-size frames exist at any time. Throws TImageError when not even the first frame can
 // be read.
+// `loops` (when given) tells whether the animation starts again after its last frame: a GIF
+// loops when it says so (its application extension), and plays once otherwise.
 std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
                                              std::int64_t budgetBytes = kMaxAnimationBytes,
-                                             const TDecodeOptions& options = {});
+                                             const TDecodeOptions& options = {},
+                                             bool* loops = nullptr);
 
 // The reduction (1, 2, 4 or 8) a JPEG of stored size w x h gets to show at sw x sh.
 std::int32_t JpegReduction(std::int32_t w, std::int32_t h, std::int32_t sw, std::int32_t sh);

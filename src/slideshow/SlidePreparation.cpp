@@ -198,6 +198,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
                 AnimatedGif = true;
                 GifFrames.Frames.clear();
                 GifFrames.DelaysMs.clear();
+                GifFrames.Loops = gif.Loops();
                 // The frames move over: one set of them at a time.
                 for (auto& f : gif.TakeFrames()) {
                     if (cancelled()) return;

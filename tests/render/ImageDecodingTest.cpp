@@ -199,6 +199,15 @@ TEST(DecodingBounds, LargePicturesAndAnimationsAreKeptAtTheShowSize) {
     EXPECT_EQ(kept[1].Image.size(), QSize(100, 100));
     EXPECT_EQ(kept[1].Image.pixel(50, 50), 0xFF00FF00u);
 
+    // Looping as the animation says: with the looping extension, or once without it.
+    const std::vector<test::GifFrame> two{{std::vector<std::uint8_t>(16, 1), 5, {}},
+                                          {std::vector<std::uint8_t>(16, 2), 5, {}}};
+    bool loops = false;
+    DecodeAnimation(test::MakeGif(4, 4, palette, two), 4 << 20, {4, 4}, &loops);
+    EXPECT_TRUE(loops);
+    DecodeAnimation(test::MakeGif(4, 4, palette, two, false), 4 << 20, {4, 4}, &loops);
+    EXPECT_FALSE(loops);
+
     // One pixel on a screen of 65535 x 1500.
     const auto wide = test::MakeGif(65535, 1500, palette, {{{1}, 10, {}, 0, 0, 1, 1}});
     EXPECT_THROW(DecodeAnimation(wide), TImageError);

@@ -139,7 +139,7 @@ std::vector<std::uint8_t> MakePng(int width, int height, int colorType,
 }
 
 std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
-                                  const std::vector<GifFrame>& frames) {
+                                  const std::vector<GifFrame>& frames, bool loops) {
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
     const auto put16 = [&](int v) {
         out.push_back(std::uint8_t(v));
@@ -151,7 +151,7 @@ std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::
     std::vector<std::uint8_t> table = palette;
     table.resize(12, 0);
     out.insert(out.end(), table.begin(), table.end());
-    if (frames.size() > 1)  // loop forever
+    if (frames.size() > 1 && loops)  // loop forever
         out.insert(out.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
                                '0', 3, 1, 0, 0, 0});
     for (const auto& f : frames) {

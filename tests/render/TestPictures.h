@@ -25,7 +25,7 @@ struct GifFrame {
 };
 // A GIF with a four-colour global palette (RGB triples), its frames LZW-compressed.
 std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
-                                  const std::vector<GifFrame>& frames);
+                                  const std::vector<GifFrame>& frames, bool loops = true);
 
 // A PNG (8-bit RGB) of one colour, made row by row: any size costs little memory.
 std::vector<std::uint8_t> MakeSolidPng(int width, int height, std::uint8_t r, std::uint8_t g,
