@@ -4,7 +4,7 @@ pictures. Prints the frame statistics the saver writes (LUMIVALE_STATS) and the 
 saver and of the X server while the crossfades run. With --screens 2 the X server has two
 1920x1080 screens (one monitor each) and the changes take turns on them, one monitor at a time.
 
-    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N]
+    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N] [--pan]
 """
 import argparse
 import json
@@ -46,15 +46,20 @@ def main():
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--effect", type=int, default=115)
     parser.add_argument("--screens", type=int, default=1)
+    parser.add_argument("--pan", action="store_true",
+                        help="slides of 20 s that pan and zoom, changing in half a second")
     args = parser.parse_args()
     hz = os.sysconf("SC_CLK_TCK")
     with tempfile.TemporaryDirectory() as folder:
         for i in (1, 2):
             write_bmp(os.path.join(folder, f"p{i}.bmp"), i)
         with open(os.path.join(folder, "m.json"), "w") as f:
+            settings = {"Seconds": 1, "EffectSpeed": 1, "Stretch": 0, "ExitESC": True}
+            if args.pan:
+                settings.update({"Seconds": 20, "EffectSpeed": 10, "EffectSlideZoom": True,
+                                 "ZoomStrength": 3})
             json.dump({"pack": "raw",
-                       "settings": {"Seconds": 1, "EffectSpeed": 1, "Stretch": 0,
-                                    "ExitESC": True},
+                       "settings": settings,
                        "strings": {"Title": "Crossfade bench", "Effect": [args.effect]},
                        "items": ["p1.bmp", "p2.bmp"]}, f)
         saver = os.path.join(folder, "saver")
