@@ -203,6 +203,7 @@ void TSlideshow::RestartTimer() {
         if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         return;
     }
+    if (setup_.ResetOverlays) setup_.ResetOverlays();
     if (setup_.PresentationMode && !playing_) return;
     // With one item too: it is loaded again (without an effect) at every display interval.
     StartSlideTimer(interval_);
@@ -249,6 +250,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         const EffectChoice choice =
             ChooseEffectFor(item, effectSelection_, setup_.Config->EffectSpeed);
         const int effect = RandomEffect(choice.Selection, *setup_.Random);
+        if (setup_.ResetOverlays) setup_.ResetOverlays();
         const std::int32_t slot = slideSlot_;
         // The clean frame being replaced goes to the transition; the new slide becomes it.
         TBitmap32 outgoing = std::move(cleanFrames_[slot]);

@@ -43,6 +43,8 @@ struct TSlideshowSetup {
     std::function<void(std::int32_t item, std::int32_t slot)> SlideLoaded;  // a trace point
     // Where each finished transition's frame statistics are appended; empty for nowhere.
     std::filesystem::path StatsFile;
+    // Randomly placed overlays move: before each slide change and when the timer restarts.
+    std::function<void()> ResetOverlays;
     // The static overlays (logo, the item's label, the news band) drawn onto a new slide.
     std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
     // The item's enter sound starts (items with one, when sounds are not muted).
