@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "base/AsciiCase.h"
@@ -27,6 +28,22 @@ void LoadPicture(TOverlayDataProvider* provider, TBitmapOverlay& overlay, std::s
         for (std::int32_t x = 0; x < overlay.Bitmap.Width(); ++x)
             if ((row[x] >> 24) < 3) row[x] &= 0x00FFFFFFu;
     }
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+TRect OpaqueBounds(const TBitmap32& bitmap) {
+    TRect r{bitmap.Width(), bitmap.Height(), 0, 0};
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+        const std::uint32_t* row = bitmap.Scanline(y);
+        for (std::int32_t x = 0; x < bitmap.Width(); ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            r.Left = std::min(r.Left, x);
+            r.Right = std::max(r.Right, x + 1);
+            r.Top = std::min(r.Top, y);
+            r.Bottom = y + 1;
+        }
+    }
+    return r;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -111,20 +128,41 @@ void TOverlayAnimation::LoadBmpImage(TBitmapOverlay& overlay, std::string_view k
 void TOverlayAnimation::DrawRotated(TBitmap32& target, std::uint8_t alpha,
                                     const TBitmapOverlay& overlay, double angle) {
     if (target.Empty() || overlay.Bitmap.Empty()) return;
+    const TBitmap32& source = overlay.Bitmap;
+    // Only the part of the picture that shows is turned: a hand is a thin bar in a square.
+    const TRect shown = OpaqueBounds(source);
+    if (shown.IsEmpty()) return;
     TBitmap32 turned(target.Width(), target.Height());
-    TBitmap32 source = overlay.Bitmap;
-    source.SetResampler(TResampler::Linear);
-    source.SetDrawMode(TDrawMode::Blend);
+    TBitmap32 hand;
+    hand.Assign(source);
+    hand.SetResampler(TResampler::Linear);
+    hand.SetDrawMode(TDrawMode::Blend);
     TAffineTransformation t;
+    t.SrcRect = TFloatRect(shown);
     // Positive angles of the transformation turn counter-clockwise on screen.
     t.Rotate(source.Width() / 2, source.Height() / 2, -angle * 180.0 / std::numbers::pi);
-    Transform(turned, source, t);
-    const std::int32_t w = std::min(target.Width(), turned.Width());
-    for (std::int32_t y = 0; y < std::min(target.Height(), turned.Height()); ++y) {
+    Transform(turned, hand, t);
+    // Where the turned part can land, one pixel more for the smoothing.
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (const TFloatPoint c : {TFloatPoint{double(shown.Left), double(shown.Top)},
+                                TFloatPoint{double(shown.Right), double(shown.Top)},
+                                TFloatPoint{double(shown.Right), double(shown.Bottom)},
+                                TFloatPoint{double(shown.Left), double(shown.Bottom)}}) {
+        const TFloatPoint p = t.Transform(c);
+        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+    }
+    const TRect area = TRect{static_cast<std::int32_t>(std::floor(minX)) - 1,
+                             static_cast<std::int32_t>(std::floor(minY)) - 1,
+                             static_cast<std::int32_t>(std::ceil(maxX)) + 1,
+                             static_cast<std::int32_t>(std::ceil(maxY)) + 1}
+                           .Intersect(target.BoundsRect());
+    for (std::int32_t y = area.Top; y < area.Bottom; ++y) {
         const std::uint32_t* in = turned.Scanline(y);
         std::uint32_t* out = target.Scanline(y);
-        for (std::int32_t x = 0; x < w; ++x) {
+        for (std::int32_t x = area.Left; x < area.Right; ++x) {
             TColor32 p(in[x]);
+            if (p.A() == 0) continue;
             if (alpha != 255) p = p.WithAlpha(static_cast<std::uint8_t>(Div255(p.A() * alpha)));
             const std::uint8_t a = std::max(p.A(), TColor32(out[x]).A());
             const TColor32 blended = BlendPixel(p, TColor32(out[x]).WithAlpha(255));
