@@ -255,6 +255,8 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         // The clean frame being replaced goes to the transition; the new slide becomes it.
         TBitmap32 outgoing = std::move(cleanFrames_[slot]);
         cleanFrames_[slot] = slide;
+        // The package may have each slide become its monitor's background, under the next one.
+        if (setup_.Package->Trailer.CopyFrameToBackground) CopyFrameToBackground(slot);
         transitionSlot_ = slot;
         stats_ = {};
         statsFramesAtStart_ = engine_->FramesShown();
@@ -283,6 +285,15 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     } catch (const std::exception& e) {
         std::cerr << "Item " << index << " could not be shown: " << e.what() << std::endl;
     }
+}
+
+void TSlideshow::CopyFrameToBackground(std::int32_t slot) {
+    TBitmap32& background = backgrounds_[static_cast<std::size_t>(slot)];
+    const TBitmap32& frame = cleanFrames_[static_cast<std::size_t>(slot)];
+    const TCanvasLockGuard lock(background.CanvasLock());
+    if (background.Empty() || frame.Empty()) return;
+    DrawBitmap(background, frame.BoundsRect(), frame, TFloatRect(frame.BoundsRect()),
+               TDrawMode::Opaque, 255, TResampler::Nearest);
 }
 
 void TSlideshow::ChangeItems(std::function<void()> change) {

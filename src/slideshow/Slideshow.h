@@ -103,6 +103,8 @@ class TSlideshow final : public QObject, private TAnimation {
     // Aborts a running transition and shows its final frame at once.
     void EndTransitionNow();
     void LoadImage(std::int32_t index, bool desktopStart);
+    // Paints the slot's shown slide over its background (the package's CopyFrameToBackground).
+    void CopyFrameToBackground(std::int32_t slot);
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
     std::int32_t ItemCount() const;
