@@ -6,6 +6,7 @@
 #include "overlays/CalendarPage.h"
 #include "overlays/LabelText.h"
 #include "overlays/ScreenPosition.h"
+#include "package/Cp1252.h"
 #include "render/AntialiasedText.h"
 #include "render/BitmapHelpers.h"
 
@@ -94,7 +95,7 @@ void TOverlayAnimationCalendar::RenderPage(const QDate& today) {
     const double A = aspect_;
     const std::int32_t cellW = Nearest(A * 87);
     const std::int32_t cellH = Nearest(A * 77);
-    const QString family = QString::fromLatin1(fontName_.data(), int(fontName_.size()));
+    const QString family = QString::fromStdString(Cp1252ToUtf8(fontName_));
     TTwoPages pages{TBitmap32(W, H), TBitmap32(W, H)};
     pages.OnBlack.Clear(clBlack32);
     pages.OnWhite.Clear(clWhite32);

@@ -205,6 +205,10 @@ TEST(Logo, PlacedByItsAnchorOnEverySlide) {
     TBitmap32 next(100, 50);
     overlays.BuildStaticOverlays(next, nullptr);
     EXPECT_EQ(overlays.LogoOverlay.GetBounds(), (TRect{87, 42, 97, 48}));
+    // Labels hidden by the user: an item's caption is never drawn.
+    TImgData item = Labelled("Hidden");
+    overlays.BuildStaticOverlays(next, &item);
+    EXPECT_TRUE(overlays.LabelOverlay.Bitmap.Empty());
 }
 
 }  // namespace
