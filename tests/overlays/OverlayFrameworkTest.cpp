@@ -30,7 +30,8 @@ class Probe final : public TOverlayAnimation {
     bool moving_;
 };
 
-TOverlayTableSetup TableSetup(TOverlayDataProvider* provider, int monitors, bool hideClock = false) {
+TOverlayTableSetup TableSetup(TOverlayDataProvider* provider, int monitors,
+                              bool hideClock = false) {
     TOverlayTableSetup setup;
     setup.Provider = provider;
     setup.MonitorCount = monitors;
