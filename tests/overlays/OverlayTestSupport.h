@@ -1,5 +1,7 @@
 #pragma once
 // A data provider over named entries held in memory, and PNG entries made from QImages.
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <cstring>
@@ -54,13 +56,24 @@ class MemoryProvider final : public TOverlayDataProvider {
     void ResetOverlays(bool) override { ++Resets; }
 };
 
-// Fonts and timers need the application object; one serves every test of the program.
+// Fonts and timers need the application object: one serves every test of the program, made by
+// the first test that needs it and ended with the test program (not later, at exit, when Qt's
+// own statics are already gone).
+class GuiApplicationEnvironment final : public ::testing::Environment {
+  public:
+    void TearDown() override { App.reset(); }
+    std::unique_ptr<QGuiApplication> App;
+};
+
 inline void NeedGuiApplication() {
     static int argc = 1;
     static char name[] = "overlays_tests";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+    if (QGuiApplication::instance()) return;
+    // The test framework owns its environments.
+    static auto* environment = static_cast<GuiApplicationEnvironment*>(
+        ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment));
+    environment->App = std::make_unique<QGuiApplication>(argc, argv);
 }
 
 // An opaque square of one colour.
