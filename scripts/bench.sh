@@ -27,6 +27,8 @@ fi
 kill "$xvfb"
 echo
 python3 bench/saver_crossfade.py --build build-bench
+echo
+python3 bench/saver_clock.py --build build-bench
 
 mb=${BENCH_MB:-500}
 work=$(mktemp -d)

@@ -18,10 +18,11 @@ TExtraWindow::TExtraWindow(int slot, QScreen* screen, const QRect& monitorBounds
 }
 
 void TExtraWindow::paintEvent(QPaintEvent*) {
-    PaintFrame(*this, source_ ? source_() : nullptr, background_);
+    PaintFrame(*this, source_ ? source_() : nullptr, background_, overlays_);
 }
 
-void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background) {
+void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background,
+                const TOverlayPainter& overlays) {
     QPainter painter(&widget);
     if (!frame) {
         painter.fillRect(widget.rect(), background);
@@ -35,6 +36,7 @@ void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background) {
         painter.drawImage(0, 0, image);
     else
         painter.drawImage(widget.rect(), image);
+    if (overlays) overlays(painter, widget.size());
 }
 
 }  // namespace lumivale

@@ -1,6 +1,7 @@
 #pragma once
 // The borderless, stay-on-top window that covers one further monitor.
 #include <QColor>
+#include <QPainter>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,9 @@ class QScreen;
 
 namespace lumivale {
 
+// Draws a monitor's animated overlays over its frame, with the painter that showed the frame.
+using TOverlayPainter = std::function<void(QPainter& painter, QSize size)>;
+
 class TExtraWindow final : public QWidget {
     Q_OBJECT
   public:
@@ -20,6 +24,7 @@ class TExtraWindow final : public QWidget {
     // What the window shows once the slideshow runs; nullptr keeps the background colour.
     void SetFrameSource(std::function<const TBitmap32*()> source) { source_ = std::move(source); }
     void SetBackground(QColor background) { background_ = background; }
+    void SetOverlayPainter(TOverlayPainter overlays) { overlays_ = std::move(overlays); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,9 +33,12 @@ class TExtraWindow final : public QWidget {
     int slot_;
     QColor background_;
     std::function<const TBitmap32*()> source_;
+    TOverlayPainter overlays_;
 };
 
-// Paints a frame over the widget (scaled when the sizes differ), or the colour without one.
-void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background);
+// Paints a frame over the widget (scaled when the sizes differ), then the overlays over it, or
+// the colour without a frame.
+void PaintFrame(QWidget& widget, const TBitmap32* frame, QColor background,
+                const TOverlayPainter& overlays = {});
 
 }  // namespace lumivale

@@ -213,6 +213,26 @@ void TSSWindow::StartSlideshow() {
         }
     });
     setup.Clock = frameClock_.get();
+    overlays_ = std::make_unique<TSaverOverlays>(TSaverOverlaySetup{
+        .Package = &*package_,
+        .PackageFile = options_.PackageFile,
+        .MonitorCount = MonitorsUsed,
+        .HideClock = config_.HideClock,
+        .HideCalendar = config_.HideCalendar,
+        .HideLabels = config_.HideLabels,
+        .Logo = &logo_,
+        .RssItems = [this]() -> TRssItemSource* { return network_.RssItems.get(); },
+        .Clock = frameClock_.get(),
+        .StopRequested = &flags_.StopRequested,
+        .Random = &GlobalRandom(),
+        .Now = {}});
+    setup.ResetOverlays = [this] { overlays_->ResetOverlays(); };
+    setup.DrawStaticOverlays = [this](TBitmap32& frame) { overlays_->DrawStaticOverlays(frame); };
+    setup.BuildStaticOverlays = [this](TBitmap32& slide, std::int32_t item) {
+        const auto& items = package_->Items;
+        overlays_->BuildStaticOverlays(
+            slide, item >= 0 && item < std::int32_t(items.size()) ? &items[item] : nullptr);
+    };
     if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
     setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
     setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
@@ -227,6 +247,9 @@ void TSSWindow::StartSlideshow() {
         const int slot = w->Slot();
         w->SetFrameSource(
             [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; });
+        w->SetOverlayPainter([this, slot](QPainter& painter, QSize size) {
+            if (overlays_) overlays_->DrawMonitor(painter, size, slot);
+        });
     }
     if (flags_.PresentationMode) {
         presPanel_ = new TPresentationPanel(this);  // owned by this window
@@ -397,6 +420,7 @@ void TSSWindow::FormClose() {
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
     slideshow_.reset();
+    overlays_.reset();
     frameClock_.reset();
     if (flags_.SaverActive) {
         ReleaseResources();
@@ -424,6 +448,7 @@ void TSSWindow::FormDestroy() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
     workers_.StopAndJoin();
     slideshow_.reset();
+    overlays_.reset();
     frameClock_.reset();
     extraWindows_.clear();
     screenSaver_.reset();
@@ -442,7 +467,10 @@ void TSSWindow::changeEvent(QEvent* event) {
 void TSSWindow::paintEvent(QPaintEvent*) {
     if (!flags_.SaverActive) return;
     if (slideshow_) {
-        PaintFrame(*this, slideshow_->DisplayBuffer(0), background_);
+        PaintFrame(*this, slideshow_->DisplayBuffer(0), background_,
+                   [this](QPainter& painter, QSize size) {
+                       if (overlays_) overlays_->DrawMonitor(painter, size, 0);
+                   });
     } else {
         QPainter painter(this);
         painter.fillRect(rect(), background_);

@@ -24,6 +24,7 @@
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
 #include "host/Workers.h"
+#include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
 #include "render/Bitmap32.h"
@@ -130,7 +131,8 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TDeactivateFilter> hook_;
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
-    std::unique_ptr<TFrameClock> frameClock_;  // outlives the slideshow, which ticks on it
+    std::unique_ptr<TFrameClock> frameClock_;   // outlives the slideshow, which ticks on it
+    std::unique_ptr<TSaverOverlays> overlays_;  // outlives the slideshow, which draws them
     std::unique_ptr<TSlideshow> slideshow_;
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     TNetworkFeatures network_;  // what the media update and the RSS reader give the window

@@ -263,6 +263,7 @@ void TSlideshow::RestartTimer() {
         if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         return;
     }
+    if (setup_.ResetOverlays) setup_.ResetOverlays();
     // With one item too: it is loaded again (without an effect) at every display interval.
     if (!setup_.PresentationMode || playing_) StartSlideTimer(interval_);
     AnimateGif();
@@ -310,10 +311,13 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         const EffectChoice choice =
             ChooseEffectFor(item, effectSelection_, setup_.Config->EffectSpeed);
         const int effect = RandomEffect(choice.Selection, *setup_.Random);
+        if (setup_.ResetOverlays) setup_.ResetOverlays();
         const std::int32_t slot = slideSlot_;
         // The clean frame being replaced goes to the transition; the new slide becomes it.
         TBitmap32 outgoing = std::move(cleanFrames_[slot]);
         cleanFrames_[slot] = slide;
+        // The package may have each slide become its monitor's background, under the next one.
+        if (setup_.Package->Trailer.CopyFrameToBackground) CopyFrameToBackground(slot);
         transitionSlot_ = slot;
         stats_ = {};
         statsFramesAtStart_ = engine_->FramesShown();
@@ -342,6 +346,15 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     } catch (const std::exception& e) {
         std::cerr << "Item " << index << " could not be shown: " << e.what() << std::endl;
     }
+}
+
+void TSlideshow::CopyFrameToBackground(std::int32_t slot) {
+    TBitmap32& background = backgrounds_[static_cast<std::size_t>(slot)];
+    const TBitmap32& frame = cleanFrames_[static_cast<std::size_t>(slot)];
+    const TCanvasLockGuard lock(background.CanvasLock());
+    if (background.Empty() || frame.Empty()) return;
+    DrawBitmap(background, frame.BoundsRect(), frame, TFloatRect(frame.BoundsRect()),
+               TDrawMode::Opaque, 255, TResampler::Nearest);
 }
 
 void TSlideshow::ChangeItems(std::function<void()> change) {

@@ -46,6 +46,8 @@ struct TSlideshowSetup {
     std::function<void(std::int32_t item, std::int32_t slot)> SlideLoaded;  // a trace point
     // Where each finished transition's frame statistics are appended; empty for nowhere.
     std::filesystem::path StatsFile;
+    // Randomly placed overlays move: before each slide change and when the timer restarts.
+    std::function<void()> ResetOverlays;
     // The static overlays (logo, the item's label, the news band) drawn onto a new slide.
     std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
     // The same overlays, already built, drawn again onto each frame of a moving slide.
@@ -115,6 +117,8 @@ class TSlideshow final : public QObject, private TAnimation {
     void AnimateGif();
     void PanZoomFrame(bool final);
     void LoadImage(std::int32_t index, bool desktopStart);
+    // Paints the slot's shown slide over its background (the package's CopyFrameToBackground).
+    void CopyFrameToBackground(std::int32_t slot);
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
     std::int32_t ItemCount() const;

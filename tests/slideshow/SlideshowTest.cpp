@@ -80,6 +80,7 @@ class SlideshowTest : public ::testing::Test {
             return desktop;
         };
         setup.Clock = &clock_;
+        setup.ResetOverlays = [this] { ++resets_; };
         setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
             slides_.push_back({item, slot});
         };
@@ -118,6 +119,7 @@ class SlideshowTest : public ::testing::Test {
     bool presentation_ = false;
     TPoint monitor_{64, 48};
     std::vector<Slide> slides_;
+    int resets_ = 0;
     TFrameClock clock_{[](int) {}};  // the windows read the display buffers themselves
     std::unique_ptr<TSlideshow> slideshow_;
 };
@@ -257,6 +259,29 @@ TEST_F(SlideshowTest, APanningSlideMovesWithoutAChangeAndTheNextChangeStartsWher
     // The slot's slide is now the picture as last seen: the next transition starts from it.
     const TBitmap32 stopped = *slideshow_->DisplayBuffer(0);
     EXPECT_FALSE(SamePixels(stopped, early));
+}
+
+TEST_F(SlideshowTest, EachSlideCanBecomeTheBackgroundOfTheNextAndResetsTheOverlays) {
+    monitor_ = {96, 64};
+    Make(2, [](PackageDescription& d) {
+        d.Settings.CopyFrameToBackground = 1;
+        d.Settings.Stretch = 2;  // pictures at their own size in the middle
+        QImage small(32, 24, QImage::Format_RGB32);
+        small.fill(kColours[1]);
+        d.Items[1].Payload = RawPayload(SaveImage(small, "PNG"));
+    });
+    slideshow_->Start();
+    Settle();
+    const int afterFirst = resets_;
+    EXPECT_GE(afterFirst, 1);
+    Fire();
+    EXPECT_GT(resets_, afterFirst);
+    // The small green picture stands on the red one before it.
+    const TBitmap32* shown = slideshow_->DisplayBuffer(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Pixel(48, 32).Argb, kColours[1]);
+    EXPECT_EQ(shown->Pixel(20, 10).Argb, kColours[0]);
+    EXPECT_NE(shown->Pixel(2, 2).Argb, kColours[0]);
 }
 
 TEST_F(SlideshowTest, ADesktopStartShowsTheDesktopFirstThenTheFirstItem) {

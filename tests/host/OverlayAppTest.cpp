@@ -1,0 +1,95 @@
+// The clock over the slides of the real saver, its wall clock set by libfaketime (the monotonic
+// clock stays real, so timers run as usual), read from the X server's screen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <thread>
+
+#include "host/SaverProcess.h"
+#include "package/Manifest.h"
+#include "render/TestPictures.h"
+
+namespace lumivale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path FakeTimeLibrary() {
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime",
+                            "/usr/lib/aarch64-linux-gnu/faketime", "/usr/lib/faketime"}) {
+        const std::filesystem::path p = std::filesystem::path(dir) / "libfaketime.so.1";
+        if (std::filesystem::exists(p)) return p;
+    }
+    return {};
+}
+
+NamedDataSpec Named(const std::string& name, std::vector<std::uint8_t> bytes) {
+    return {name, 16, PayloadSource::FromBytes(std::move(bytes))};
+}
+
+std::vector<std::uint8_t> Number(std::int32_t v) {
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+
+// A hand of a 101 x 101 dial pointing at 12: a bar of the colour above the centre.
+std::vector<std::uint8_t> Hand(QRgb colour, int length) {
+    QImage hand(101, 101, QImage::Format_ARGB32);
+    hand.fill(Qt::transparent);
+    for (int y = 50 - length; y <= 48; ++y)
+        for (int x = 48; x <= 52; ++x) hand.setPixel(x, y, colour);
+    return SaveImage(hand, "PNG");
+}
+
+TEST(OverlayApp, TheClockShowsTheFakedTimeOverTheSlide) {
+    const auto faketime = FakeTimeLibrary();
+    if (faketime.empty()) GTEST_SKIP() << "needs libfaketime (Debian package faketime)";
+    Xvfb x({"320x240x24"});
+    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ScratchDir dir;
+    PackageDescription d = EmptyDescription("Clock Test");
+    d.Settings.Seconds = 30;
+    d.Settings.ExitESC = 1;
+    d.Strings.S[17].clear();
+    QImage slide(64, 48, QImage::Format_RGB32);
+    slide.fill(qRgb(0, 80, 0));
+    TImgData item = DefaultItemRecord();
+    item.Ext = ".png";
+    d.Items.push_back({item, RawPayload(SaveImage(slide, "PNG"))});
+    QImage face(101, 101, QImage::Format_ARGB32);
+    face.fill(qRgb(255, 255, 255));
+    d.NamedData = {Named("o:clock:face", SaveImage(face, "PNG")),
+                   Named("o:clock:hand h", Hand(qRgb(255, 0, 0), 30)),
+                   Named("o:clock:hand min", Hand(qRgb(0, 0, 255), 45)),
+                   Named("o:clock:position", Number(1)), Named("o:clock:spacing", Number(10))};
+    const auto exe = MakeSaver(dir, "saver", d);
+    SaverProcess saver(dir, exe, {"/s"},
+                       {{"QT_QPA_PLATFORM", "xcb"},
+                        {"DISPLAY", x.Display()},
+                        {"XDG_CONFIG_HOME", (dir / "config").string()},
+                        {"XDG_RUNTIME_DIR", dir.Path().string()},
+                        {"TZ", "UTC"},
+                        {"LD_PRELOAD", faketime.string()},
+                        {"FAKETIME", "@2026-12-15 03:00:00"},
+                        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
+    std::this_thread::sleep_for(1500ms);
+    const auto shot = dir / "clock.png";
+    ASSERT_EQ(
+        RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, x.Display()),
+        0);
+    const QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    // The dial at the top left, 10 pixels in: its centre is (60, 60). Three o'clock: the hour
+    // hand points right, the minute hand up; the rest of the dial is white, the slide green.
+    const auto at = [&](int px, int py) { return image.pixel(px, py) & 0xFFFFFF; };
+    EXPECT_EQ(at(60 + 20, 60), 0xFF0000u);
+    EXPECT_EQ(at(60, 60 - 30), 0x0000FFu);
+    EXPECT_EQ(at(60 - 20, 60), 0xFFFFFFu);
+    EXPECT_EQ(at(60, 60 + 20), 0xFFFFFFu);
+    EXPECT_EQ(at(200, 200), 0x005000u);
+    EXPECT_TRUE(saver.Running());
+}
+
+}  // namespace
+}  // namespace lumivale::test
