@@ -98,6 +98,71 @@ std::uint32_t SampleLinear(const TBitmap32& src, const TRect& area, double fx, d
         .Argb;
 }
 
+// Bilinear sample of four opaque pixels, with weights in 1/256 steps.
+inline std::uint32_t SampleOpaqueLinear(const std::uint32_t* row0, const std::uint32_t* row1,
+                                        std::uint32_t fx, std::uint32_t fy) {
+    const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
+                        w11 = fx * fy;
+    const std::uint32_t a = row0[0], b = row0[1], c = row1[0], d = row1[1];
+    const auto mix = [&](int shift) {
+        return (((a >> shift) & 0xFF) * w00 + ((b >> shift) & 0xFF) * w10 +
+                ((c >> shift) & 0xFF) * w01 + ((d >> shift) & 0xFF) * w11 + 32768) >>
+               16;
+    };
+    return 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+}
+
+// The rows of an affine draw with linear filtering: source coordinates step by a constant
+// along each row, kept in 16.16 fixed point. Pixels whose four neighbours are inside the source
+// and opaque (nearly all of a picture) are filtered in integers; the others, at the edges and
+// over transparency, by the general sample.
+bool DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
+                      const TRect& box, std::vector<std::uint32_t>& row,
+                      std::vector<std::uint8_t>& hit, std::int32_t y) {
+    constexpr double kOne = 65536.0;
+    const double px = box.Left + 0.5, py = y + 0.5;
+    const double u = h[0] * px + h[1] * py + h[2] - 0.5, v = h[3] * px + h[4] * py + h[5] - 0.5;
+    // Far outside the fixed-point range: left to the general draw.
+    if (std::abs(u) > 1e8 || std::abs(v) > 1e8) return false;
+    std::int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+    const std::int64_t dU = std::llround(h[0] * kOne), dV = std::llround(h[3] * kOne);
+    const std::int64_t minU = std::int64_t{area.Left - 1} << 16,
+                       maxU = std::int64_t{area.Right} << 16;
+    const std::int64_t minV = std::int64_t{area.Top - 1} << 16,
+                       maxV = std::int64_t{area.Bottom} << 16;
+    bool any = false;
+    for (std::size_t i = 0; i < row.size(); ++i, U += dU, V += dV) {
+        row[i] = 0;
+        hit[i] = 0;
+        if (U <= minU || U >= maxU || V <= minV || V >= maxV) continue;
+        const auto x0 = static_cast<std::int32_t>(U >> 16), y0 = static_cast<std::int32_t>(V >> 16);
+        if (x0 >= area.Left && y0 >= area.Top && x0 + 1 < area.Right && y0 + 1 < area.Bottom) {
+            const std::uint32_t* r0 = src.Scanline(y0) + x0;
+            const std::uint32_t* r1 = r0 + src.Width();
+            if ((r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u) {
+                row[i] = SampleOpaqueLinear(r0, r1, std::uint32_t(U >> 8) & 0xFF,
+                                            std::uint32_t(V >> 8) & 0xFF);
+                hit[i] = 1;
+                any = true;
+                continue;
+            }
+        }
+        row[i] = SampleLinear(src, area, double(U) / kOne, double(V) / kOne);
+        hit[i] = 1;
+        any = true;
+    }
+    if (any) {
+        std::uint32_t* line = dest.Scanline(y) + box.Left;
+        if (src.DrawMode() == TDrawMode::Blend) {
+            pixelrows::Blend(line, row.data(), row.size(), src.MasterAlpha());
+        } else {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (hit[i]) line[i] = row[i];
+        }
+    }
+    return true;
+}
+
 void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
           const std::array<TFloatPoint, 4>& corners) {
     if (dest.Empty() || area.IsEmpty()) return;
@@ -119,9 +184,13 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
                           .Intersect(dest.BoundsRect());
     if (box.IsEmpty()) return;
     const bool linear = src.Resampler() == TResampler::Linear;
+    const bool affine = h[6] == 0 && h[7] == 0 && h[8] == 1;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(box.Width()));
+    std::vector<std::uint8_t> fastHit(linear && affine ? row.size() : 0);
     std::vector<bool> hit(row.size());
     for (std::int32_t y = box.Top; y < box.Bottom; ++y) {
+        if (linear && affine && DrawAffineLinear(dest, src, area, h, box, row, fastHit, y))
+            continue;
         bool any = false;
         for (std::int32_t x = box.Left; x < box.Right; ++x) {
             const double px = x + 0.5;
