@@ -96,6 +96,43 @@ TEST_F(SlideshowApp, TheScreenShowsEachItemInTurn) {
     }
 }
 
+TEST_F(SlideshowApp, APanningPictureMovesOnScreenWithoutASlideChange) {
+    Xvfb x({"160x120x24"});
+    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    PackageDescription d = EmptyDescription("Pan Test");
+    d.Settings.Seconds = 6;
+    d.Settings.ExitESC = 1;
+    d.Settings.EffectSlideZoom = 1;
+    d.Settings.ZoomStrength = 10;
+    d.Strings.S[17].clear();
+    QImage image(160, 120, QImage::Format_RGB32);  // stripes: any move changes the screen
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            image.setPixel(x, y, (x / 4 + y / 4) % 2 ? 0xFFFFFFFF : 0xFF000000);
+    TImgData item = DefaultItemRecord();
+    item.Ext = ".png";
+    d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+    d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+    const auto exe = MakeSaver(dir_, "saver", d);
+    auto env = Env("xcb");
+    env["DISPLAY"] = x.Display();
+    SaverProcess saver(dir_, exe, {"/s"}, env);
+    ASSERT_GE(WaitForSlides(saver, 1).size(), 1u) << saver.Stderr();
+    std::this_thread::sleep_for(1500ms);  // past the first second's slow start
+    std::vector<QImage> shots;
+    for (int k = 0; k < 2; ++k) {
+        const auto shot = dir_ / ("pan" + std::to_string(k) + ".png");
+        ASSERT_EQ(RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                          x.Display()),
+                  0);
+        shots.emplace_back(QString::fromStdString(shot.string()));
+        ASSERT_FALSE(shots.back().isNull());
+        std::this_thread::sleep_for(800ms);
+    }
+    EXPECT_EQ(Slides(saver).size(), 1u) << "the slide changed between the screenshots";
+    EXPECT_NE(shots[0], shots[1]) << "the picture did not move";
+}
+
 TEST_F(SlideshowApp, AFixedFirstItemIsShownOnlyFirst) {
     PackageDescription d = SolidColours(3);
     d.Settings.StartWithFirstItem = 1;
