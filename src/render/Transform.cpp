@@ -7,6 +7,10 @@
 
 #include "render/PixelRows.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace lumivale {
 
 void TAffineTransformation::Clear() {
@@ -112,6 +116,75 @@ inline std::uint32_t SampleOpaqueLinear(const std::uint32_t* row0, const std::ui
     return 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// One colour channel of four neighbours, weighted and rounded as SampleOpaqueLinear does.
+__attribute__((target("avx2"))) inline __m256i MixChannel(__m256i a, __m256i b, __m256i c,
+                                                          __m256i d, __m256i w00, __m256i w10,
+                                                          __m256i w01, __m256i w11, int shift) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    __m256i sum = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(a, count), byte), w00),
+        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(b, count), byte), w10));
+    sum = _mm256_add_epi32(
+        sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(c, count), byte), w01));
+    sum = _mm256_add_epi32(
+        sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(d, count), byte), w11));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// Eight pixels of SampleOpaqueLinear at once, the same arithmetic in 32-bit lanes. False (and
+// nothing written) unless all eight have their four neighbours inside the area and opaque.
+__attribute__((target("avx2"))) bool SampleEightOpaqueLinear(const TBitmap32& src,
+                                                             const TRect& area, std::int64_t U,
+                                                             std::int64_t V, std::int64_t dU,
+                                                             std::int64_t dV, std::uint32_t* out) {
+    // Coordinates of the eight, in 16.16; only where they fit 32 bits.
+    const std::int64_t lastU = U + 7 * dU, lastV = V + 7 * dV;
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    if (std::max({std::abs(U), std::abs(V), std::abs(lastU), std::abs(lastV)}) >= kLimit)
+        return false;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<std::int32_t>(U)),
+        _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<std::int32_t>(dU))));
+    const __m256i v = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<std::int32_t>(V)),
+        _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<std::int32_t>(dV))));
+    const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
+    // Inside: left <= x0 and x0 + 1 < right, the same for y.
+    const __m256i outside = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(area.Left), x0),
+                        _mm256_cmpgt_epi32(x0, _mm256_set1_epi32(area.Right - 2))),
+        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(area.Top), y0),
+                        _mm256_cmpgt_epi32(y0, _mm256_set1_epi32(area.Bottom - 2))));
+    if (!_mm256_testz_si256(outside, outside)) return false;
+    const std::int32_t stride = src.Width();
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(stride)), x0);
+    const auto* bits = reinterpret_cast<const int*>(src.Bits());
+    const __m256i a = _mm256_i32gather_epi32(bits, at, 4);
+    const __m256i b = _mm256_i32gather_epi32(bits + 1, at, 4);
+    const __m256i c = _mm256_i32gather_epi32(bits + stride, at, 4);
+    const __m256i d = _mm256_i32gather_epi32(bits + stride + 1, at, 4);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d));
+    if (!_mm256_testc_si256(all, alpha)) return false;
+    const __m256i byte = _mm256_set1_epi32(0xFF), k256 = _mm256_set1_epi32(256);
+    const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), byte);
+    const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), byte);
+    const __m256i gx = _mm256_sub_epi32(k256, fx), gy = _mm256_sub_epi32(k256, fy);
+    const __m256i w00 = _mm256_mullo_epi32(gx, gy), w10 = _mm256_mullo_epi32(fx, gy);
+    const __m256i w01 = _mm256_mullo_epi32(gx, fy), w11 = _mm256_mullo_epi32(fx, fy);
+    const __m256i pixels = _mm256_or_si256(
+        _mm256_or_si256(alpha,
+                        _mm256_slli_epi32(MixChannel(a, b, c, d, w00, w10, w01, w11, 16), 16)),
+        _mm256_or_si256(_mm256_slli_epi32(MixChannel(a, b, c, d, w00, w10, w01, w11, 8), 8),
+                        MixChannel(a, b, c, d, w00, w10, w01, w11, 0)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+    return true;
+}
+#endif
+
 // The rows of an affine draw with linear filtering: source coordinates step by a constant
 // along each row, kept in 16.16 fixed point. Pixels whose four neighbours are inside the source
 // and opaque (nearly all of a picture) are filtered in integers; the others, at the edges and
@@ -131,7 +204,27 @@ bool DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, 
     const std::int64_t minV = std::int64_t{area.Top - 1} << 16,
                        maxV = std::int64_t{area.Bottom} << 16;
     bool any = false;
-    for (std::size_t i = 0; i < row.size(); ++i, U += dU, V += dV) {
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (pixelrows::HasAvx2()) {
+        for (; i + 8 <= row.size(); i += 8, U += 8 * dU, V += 8 * dV) {
+            if (!SampleEightOpaqueLinear(src, area, U, V, dU, dV, row.data() + i)) break;
+            std::fill_n(hit.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{1});
+            any = true;
+        }
+    }
+#endif
+    for (; i < row.size(); ++i, U += dU, V += dV) {
+        // Back to eight at a time once a run of the picture's inside begins again.
+#if defined(__x86_64__) || defined(__i386__)
+        if (pixelrows::HasAvx2() && i % 8 == 0 && i + 8 <= row.size() &&
+            SampleEightOpaqueLinear(src, area, U, V, dU, dV, row.data() + i)) {
+            std::fill_n(hit.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{1});
+            any = true;
+            i += 7, U += 7 * dU, V += 7 * dV;
+            continue;
+        }
+#endif
         row[i] = 0;
         hit[i] = 0;
         if (U <= minU || U >= maxU || V <= minV || V >= maxV) continue;
