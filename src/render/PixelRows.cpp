@@ -130,43 +130,6 @@ __attribute__((target("avx2"))) inline void BlendEightAvx2(std::uint32_t* dst,
 
 }  // namespace
 
-__attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::uint32_t* src,
-                                               std::size_t count, std::uint8_t master) {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const bool scale = master != 255;
-    // Opaque over opaque, the usual case: every pixel weighs Div255(255 * master) = master.
-    const __m256i a = _mm256_set1_epi16(master);
-    const __m256i inv = _mm256_set1_epi16(static_cast<std::int16_t>(255 - master));
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const auto* s = reinterpret_cast<const __m256i*>(src + i);
-        auto* d = reinterpret_cast<__m256i*>(dst + i);
-        const __m256i s0 = _mm256_loadu_si256(s);
-        const __m256i s1 = _mm256_loadu_si256(s + 1);
-        const __m256i sa = _mm256_and_si256(s0, s1);
-        if (!scale && _mm256_testc_si256(sa, alphaMask)) {
-            _mm256_storeu_si256(d, s0);
-            _mm256_storeu_si256(d + 1, s1);
-            continue;
-        }
-        const __m256i d0 = _mm256_loadu_si256(d);
-        const __m256i d1 = _mm256_loadu_si256(d + 1);
-        if (scale &&
-            _mm256_testc_si256(_mm256_and_si256(sa, _mm256_and_si256(d0, d1)), alphaMask)) {
-            _mm256_storeu_si256(d, MixOpaqueAvx2(s0, d0, a, inv));
-            _mm256_storeu_si256(d + 1, MixOpaqueAvx2(s1, d1, a, inv));
-            continue;
-        }
-        BlendEightAvx2(dst + i, src + i, master);
-        BlendEightAvx2(dst + i + 8, src + i + 8, master);
-    }
-    if (i + 8 <= count) {
-        BlendEightAvx2(dst + i, src + i, master);
-        i += 8;
-    }
-    BlendSse2(dst + i, src + i, count - i, master);
-}
-
 // Blend onto a copy of `under` in one pass: the pixels of both pictures are read once and the
 // result written once, where a copy and a blend in place would go over the row twice.
 __attribute__((target("avx2"))) void MixAvx2(std::uint32_t* dst, const std::uint32_t* under,
@@ -204,6 +167,11 @@ __attribute__((target("avx2"))) void MixAvx2(std::uint32_t* dst, const std::uint
     }
     Copy(dst + i, under + i, count - i);
     BlendSse2(dst + i, src + i, count - i, master);
+}
+
+__attribute__((target("avx2"))) void BlendAvx2(std::uint32_t* dst, const std::uint32_t* src,
+                                               std::size_t count, std::uint8_t master) {
+    MixAvx2(dst, dst, src, count, master);
 }
 
 bool HasAvx2() {
