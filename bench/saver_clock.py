@@ -5,17 +5,13 @@ seconds (and the calendar): the CPU share of the saver and of the X server.
     bench/saver_clock.py [--build BUILD_DIR] [--seconds S]
 """
 import argparse
-import json
 import os
 import shutil
-import signal
 import struct
-import subprocess
 import tempfile
-import time
 import zlib
 
-from saver_crossfade import WIDTH, HEIGHT, cpu_ticks, write_bmp
+from saver_crossfade import WIDTH, HEIGHT, build_saver, measure_saver, write_bmp
 
 
 def write_png(path, size, kind):
@@ -49,53 +45,24 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=30)
     args = parser.parse_args()
-    hz = os.sysconf("SC_CLK_TCK")
     with tempfile.TemporaryDirectory() as folder:
         write_bmp(os.path.join(folder, "p1.bmp"), 1)
         for kind in ("face", "h", "min", "sec"):
             write_png(os.path.join(folder, f"{kind}.png"), 240, kind)
-        with open(os.path.join(folder, "m.json"), "w") as f:
-            json.dump({"pack": "raw",
-                       "settings": {"Seconds": 3600, "Stretch": 0, "ExitESC": True},
-                       "strings": {"Title": "Clock bench"},
-                       "items": ["p1.bmp"],
-                       "named_data": [
-                           {"name": "o:clock:face", "file": "face.png"},
-                           {"name": "o:clock:hand h", "file": "h.png"},
-                           {"name": "o:clock:hand min", "file": "min.png"},
-                           {"name": "o:clock:hand sec", "file": "sec.png"},
-                           {"name": "o:clock:position", "integer": 2},
-                           {"name": "o:clock:spacing", "integer": 30}]}, f)
-        saver = os.path.join(folder, "saver")
-        subprocess.run([os.path.join(args.build, "bin", "lumivale-pack"), "build",
-                        os.path.join(folder, "m.json"), "-o", saver, "--runtime",
-                        os.path.join(args.build, "bin", "lumivale-saver")],
-                       check=True, stdout=subprocess.DEVNULL)
-        display = ":76"
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                                 "-noreset", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                   XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
-        saver_proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(3)  # started, the first slide standing
-            s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-            time.sleep(args.seconds)
-            s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-        finally:
-            saver_proc.send_signal(signal.SIGTERM)
-            try:
-                saver_proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                saver_proc.kill()
-            xvfb.terminate()
-            xvfb.wait()
-        wall = t1 - t0
-        saver_pct = (s1 - s0) / hz / wall * 100
-        x_pct = (x1 - x0) / hz / wall * 100
+        saver = build_saver(args.build, folder, {
+            "pack": "raw",
+            "settings": {"Seconds": 3600, "Stretch": 0, "ExitESC": True},
+            "strings": {"Title": "Clock bench"},
+            "items": ["p1.bmp"],
+            "named_data": [
+                {"name": "o:clock:face", "file": "face.png"},
+                {"name": "o:clock:hand h", "file": "h.png"},
+                {"name": "o:clock:hand min", "file": "min.png"},
+                {"name": "o:clock:hand sec", "file": "sec.png"},
+                {"name": "o:clock:position", "integer": 2},
+                {"name": "o:clock:spacing", "integer": 30}]})
+        # Started, the first slide standing.
+        saver_pct, x_pct, wall = measure_saver(saver, folder, 3, args.seconds)
         print(f"standing slide with a seconds clock at {WIDTH}x{HEIGHT} under Xvfb, "
               f"{wall:.1f} s measured")
         print(f"  CPU: saver {saver_pct:.2f} %, X server {x_pct:.2f} %, "

@@ -40,6 +40,56 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+def build_saver(build, folder, manifest):
+    """Writes the manifest into the folder and builds the saver from it; returns its path."""
+    with open(os.path.join(folder, "m.json"), "w") as f:
+        json.dump(manifest, f)
+    saver = os.path.join(folder, "saver")
+    subprocess.run([os.path.join(build, "bin", "lumivale-pack"), "build",
+                    os.path.join(folder, "m.json"), "-o", saver, "--runtime",
+                    os.path.join(build, "bin", "lumivale-saver")],
+                   check=True, stdout=subprocess.DEVNULL)
+    return saver
+
+
+def measure_saver(saver, folder, warmup, seconds, screens=1, env_extra=None):
+    """Runs the saver full screen under its own Xvfb (screens of WIDTH x HEIGHT), waits
+    `warmup` seconds, then measures `seconds`; returns the CPU shares of the saver and of the X
+    server (percent of one core) and the wall time measured."""
+    hz = os.sysconf("SC_CLK_TCK")
+    screen_args = []
+    for n in range(screens):
+        screen_args += ["-screen", str(n), f"{WIDTH}x{HEIGHT}x24"]
+    # A free display: Xvfb writes the number it took to the pipe.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end)] + screen_args +
+                            ["-noreset", "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        display = ":" + f.readline().strip()
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+               XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder,
+               **(env_extra or {}))
+    saver_proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(warmup)
+        s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+        time.sleep(seconds)
+        s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+    finally:
+        saver_proc.send_signal(signal.SIGTERM)
+        try:
+            saver_proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            saver_proc.kill()
+        xvfb.terminate()
+        xvfb.wait()
+    wall = t1 - t0
+    return (s1 - s0) / hz / wall * 100, (x1 - x0) / hz / wall * 100, wall
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
@@ -49,56 +99,21 @@ def main():
     parser.add_argument("--pan", action="store_true",
                         help="slides of 20 s that pan and zoom, changing in half a second")
     args = parser.parse_args()
-    hz = os.sysconf("SC_CLK_TCK")
     with tempfile.TemporaryDirectory() as folder:
         for i in (1, 2):
             write_bmp(os.path.join(folder, f"p{i}.bmp"), i)
-        with open(os.path.join(folder, "m.json"), "w") as f:
-            settings = {"Seconds": 1, "EffectSpeed": 1, "Stretch": 0, "ExitESC": True}
-            if args.pan:
-                settings.update({"Seconds": 20, "EffectSpeed": 10, "EffectSlideZoom": True,
-                                 "ZoomStrength": 3})
-            json.dump({"pack": "raw",
-                       "settings": settings,
-                       "strings": {"Title": "Crossfade bench", "Effect": [args.effect]},
-                       "items": ["p1.bmp", "p2.bmp"]}, f)
-        saver = os.path.join(folder, "saver")
-        subprocess.run([os.path.join(args.build, "bin", "lumivale-pack"), "build",
-                        os.path.join(folder, "m.json"), "-o", saver, "--runtime",
-                        os.path.join(args.build, "bin", "lumivale-saver")],
-                       check=True, stdout=subprocess.DEVNULL)
-        screens = []
-        for n in range(args.screens):
-            screens += ["-screen", str(n), f"{WIDTH}x{HEIGHT}x24"]
-        # A free display: Xvfb writes the number it took to the pipe.
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end)] + screens +
-                                ["-noreset", "-nolisten", "tcp"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            display = ":" + f.readline().strip()
+        settings = {"Seconds": 1, "EffectSpeed": 1, "Stretch": 0, "ExitESC": True}
+        if args.pan:
+            settings.update({"Seconds": 20, "EffectSpeed": 10, "EffectSlideZoom": True,
+                             "ZoomStrength": 3})
+        saver = build_saver(args.build, folder, {
+            "pack": "raw", "settings": settings,
+            "strings": {"Title": "Crossfade bench", "Effect": [args.effect]},
+            "items": ["p1.bmp", "p2.bmp"]})
         stats = os.path.join(folder, "stats.jsonl")
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LUMIVALE_STATS=stats,
-                   XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
-        saver_proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(2)  # started, the first crossfade running
-            s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-            time.sleep(args.seconds)
-            s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-        finally:
-            saver_proc.send_signal(signal.SIGTERM)
-            try:
-                saver_proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                saver_proc.kill()
-            xvfb.terminate()
-            xvfb.wait()
-        wall = t1 - t0
-        saver_pct = (s1 - s0) / hz / wall * 100
-        x_pct = (x1 - x0) / hz / wall * 100
+        # Started, the first crossfade running.
+        saver_pct, x_pct, wall = measure_saver(saver, folder, 2, args.seconds, args.screens,
+                                               {"LUMIVALE_STATS": stats})
         print(f"effect {args.effect}, 15 s transitions at {WIDTH}x{HEIGHT} under Xvfb, "
               f"{args.screens} screen(s), {wall:.1f} s measured")
         if os.path.exists(stats):
@@ -106,8 +121,9 @@ def main():
                 for line in f:
                     s = json.loads(line)
                     fps = s["frames"] / (s["ms"] / 1000) if s["ms"] else 0
-                    print(f"  transition on monitor {s['slot']}: {s['frames']} frames in {s['ms']} ms = {fps:.1f} fps, "
-                          f"frame ms p50 {s['frame_ms_p50']}, p95 {s['frame_ms_p95']}")
+                    print(f"  transition on monitor {s['slot']}: {s['frames']} frames in "
+                          f"{s['ms']} ms = {fps:.1f} fps, frame ms p50 {s['frame_ms_p50']}, "
+                          f"p95 {s['frame_ms_p95']}")
         print(f"  CPU: saver {saver_pct:.1f} %, X server {x_pct:.1f} %, "
               f"together {saver_pct + x_pct:.1f} % of one core")
 
