@@ -1,5 +1,6 @@
 #include "overlays/ScreenPosition.h"
 
+#include <charconv>
 #include <string>
 
 namespace lumivale {
@@ -31,15 +32,12 @@ std::optional<TPoint> PositionOnTarget(std::int32_t code, std::int32_t W, std::i
 
 std::int32_t ChooseRandomPosition(TRandom& random, const TOverlayDataProvider& provider,
                                   std::string_view otherKey) {
+    // Empty or not a number: no code to avoid.
     std::int32_t other = -1;
     const std::string text = provider.GetValue(otherKey);
-    try {
-        std::size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used == text.size()) other = value;
-    } catch (const std::exception&) {
-        other = -1;  // empty or not a number: no code to avoid
-    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty()) other = value;
     std::int32_t code = random.Random(7);
     while (code == other) code = random.Random(7);
     return code;

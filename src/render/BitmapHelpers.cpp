@@ -25,8 +25,9 @@ void ScaledDraw(TBitmap32& canvas, std::int32_t W, std::int32_t H, const TRect& 
         if (!rect.IsEmpty()) BlendGraphicInto(graphic, temp, rect, true, nullptr);
         DrawBitmap(canvas, temp.BoundsRect(), temp, TFloatRect(temp.BoundsRect()),
                    TDrawMode::Opaque, 255, TResampler::Nearest);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The canvas keeps what it had.
+        ReportFailure("A picture could not be drawn onto its background", e);
     }
 }
 

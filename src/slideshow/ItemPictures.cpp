@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/Report.h"
 #include "package/BlockExtractor.h"
 #include "render/Bitmap32Qt.h"
 #include "render/ImageDecoding.h"
@@ -80,7 +81,9 @@ void LoadMaskBitmap(const TPackage& package, const ByteSource& source, std::int3
         DrawBitmap(mask, mask.BoundsRect(), picture, TFloatRect(picture.BoundsRect()),
                    TDrawMode::Blend, 255, TResampler::Nearest);
         mask.ResetAlpha(255);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The item is shown without its mask.
+        ReportFailure("A mask could not be read", e);
         mask.SetSize(0, 0);
     }
 }
