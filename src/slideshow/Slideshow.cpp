@@ -138,7 +138,9 @@ void TSlideshow::PanZoomFrame(bool final) {
     DrawPanZoomFrame(motionFrame_, *backgroundBitmap_, *imageFrameBitmap_, imageRect_, motion_,
                      panZoom_);
     if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
-    motionFrame_.ResetAlpha(255);
+    // Shown as the screen shows it, alpha does not matter; the last frame, which the next
+    // transition starts from, is made opaque like every slide.
+    if (final) motionFrame_.ResetAlpha(255);
 }
 
 void TSlideshow::StopGif() {
