@@ -21,6 +21,8 @@ void PanZoomFrame(benchmark::State& state) {
     TPanZoomMotion motion;
     motion.Start(imageRect, 1080, settings, random, 0);
     motion.Update(5000, 10000);
+    state.counters["degrees"] = motion.CurrentAngle;
+    state.counters["scale"] = motion.CurrentRect.Width() / imageRect.Width();
     for (auto _ : state) {
         DrawPanZoomFrame(frame, background, imageFrame, imageRect, motion, settings);
         benchmark::DoNotOptimize(frame.Bits());

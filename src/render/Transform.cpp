@@ -189,14 +189,13 @@ __attribute__((target("avx2"))) bool SampleEightOpaqueLinear(const TBitmap32& sr
 // along each row, kept in 16.16 fixed point. Pixels whose four neighbours are inside the source
 // and opaque (nearly all of a picture) are filtered in integers; the others, at the edges and
 // over transparency, by the general sample.
-bool DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
-                      const TRect& box, std::vector<std::uint32_t>& row,
+void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
+                      std::int32_t left, std::int32_t right, std::vector<std::uint32_t>& row,
                       std::vector<std::uint8_t>& hit, std::int32_t y) {
     constexpr double kOne = 65536.0;
-    const double px = box.Left + 0.5, py = y + 0.5;
+    const double px = left + 0.5, py = y + 0.5;
     const double u = h[0] * px + h[1] * py + h[2] - 0.5, v = h[3] * px + h[4] * py + h[5] - 0.5;
-    // Far outside the fixed-point range: left to the general draw.
-    if (std::abs(u) > 1e8 || std::abs(v) > 1e8) return false;
+    const auto count = static_cast<std::size_t>(right - left);
     std::int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
     const std::int64_t dU = std::llround(h[0] * kOne), dV = std::llround(h[3] * kOne);
     const std::int64_t minU = std::int64_t{area.Left - 1} << 16,
@@ -207,17 +206,17 @@ bool DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, 
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (pixelrows::HasAvx2()) {
-        for (; i + 8 <= row.size(); i += 8, U += 8 * dU, V += 8 * dV) {
+        for (; i + 8 <= count; i += 8, U += 8 * dU, V += 8 * dV) {
             if (!SampleEightOpaqueLinear(src, area, U, V, dU, dV, row.data() + i)) break;
             std::fill_n(hit.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{1});
             any = true;
         }
     }
 #endif
-    for (; i < row.size(); ++i, U += dU, V += dV) {
+    for (; i < count; ++i, U += dU, V += dV) {
         // Back to eight at a time once a run of the picture's inside begins again.
 #if defined(__x86_64__) || defined(__i386__)
-        if (pixelrows::HasAvx2() && i % 8 == 0 && i + 8 <= row.size() &&
+        if (pixelrows::HasAvx2() && i % 8 == 0 && i + 8 <= count &&
             SampleEightOpaqueLinear(src, area, U, V, dU, dV, row.data() + i)) {
             std::fill_n(hit.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{1});
             any = true;
@@ -245,15 +244,14 @@ bool DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, 
         any = true;
     }
     if (any) {
-        std::uint32_t* line = dest.Scanline(y) + box.Left;
+        std::uint32_t* line = dest.Scanline(y) + left;
         if (src.DrawMode() == TDrawMode::Blend) {
-            pixelrows::Blend(line, row.data(), row.size(), src.MasterAlpha());
+            pixelrows::Blend(line, row.data(), count, src.MasterAlpha());
         } else {
-            for (std::size_t i = 0; i < row.size(); ++i)
+            for (std::size_t i = 0; i < count; ++i)
                 if (hit[i]) line[i] = row[i];
         }
     }
-    return true;
 }
 
 void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
@@ -281,9 +279,23 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
     std::vector<std::uint32_t> row(static_cast<std::size_t>(box.Width()));
     std::vector<std::uint8_t> fastHit(linear && affine ? row.size() : 0);
     std::vector<bool> hit(row.size());
+    // Source coordinates of the box's corners within the fixed-point range: the fast rows, in
+    // tiles, so that a turned picture is read a few source rows at a time.
+    bool inRange = linear && affine;
+    for (const double x : {box.Left + 0.5, box.Right + 0.5})
+        for (const double y : {box.Top + 0.5, box.Bottom + 0.5})
+            inRange = inRange && std::abs(h[0] * x + h[1] * y + h[2]) < 1e8 &&
+                      std::abs(h[3] * x + h[4] * y + h[5]) < 1e8;
+    if (inRange) {
+        constexpr std::int32_t kBand = 32, kTile = 256;
+        for (std::int32_t top = box.Top; top < box.Bottom; top += kBand)
+            for (std::int32_t left = box.Left; left < box.Right; left += kTile)
+                for (std::int32_t y = top; y < std::min(top + kBand, box.Bottom); ++y)
+                    DrawAffineLinear(dest, src, area, h, left, std::min(left + kTile, box.Right),
+                                     row, fastHit, y);
+        return;
+    }
     for (std::int32_t y = box.Top; y < box.Bottom; ++y) {
-        if (linear && affine && DrawAffineLinear(dest, src, area, h, box, row, fastHit, y))
-            continue;
         bool any = false;
         for (std::int32_t x = box.Left; x < box.Right; ++x) {
             const double px = x + 0.5;
