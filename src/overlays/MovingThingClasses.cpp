@@ -57,6 +57,10 @@ void TOverlayAnimationBounce::DrawParticle(std::int32_t i, TOverlayCanvas& targe
     if (Images.empty() || !Model()) return;
     TBitmapOverlay& picture = Images[0];
     const TParticleView view = Model()->View(i);
+    // A fast bounce can be far outside for a frame; nothing of it would show there.
+    if (view.Pos.X >= target.Width() || view.Pos.Y >= target.Height() ||
+        view.Pos.X <= -picture.Width() || view.Pos.Y <= -picture.Height())
+        return;
     picture.X = static_cast<float>(view.Pos.X);
     picture.Y = static_cast<float>(view.Pos.Y);
     picture.DrawTo(target);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "overlays/MovingThingClasses.h"
 
@@ -78,9 +79,14 @@ void TOverlayAnimationMovingThings::DrawParticle(std::int32_t i, TOverlayCanvas&
     picture.X = static_cast<float>(view.Pos.X);
     picture.Y = static_cast<float>(view.Pos.Y);
     // Scaled from the top left, not turned.
-    const std::int32_t left = picture.Left(), top = picture.Top();
-    const TRect dest{left, top, left + Nearest(view.Scale * picture.Width()),
-                     top + Nearest(view.Scale * picture.Height())};
+    // Tuned sizes and growth come from the package: keep the corners within the 32-bit range.
+    const auto corner = [](std::int32_t start, double extent) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            std::int64_t{start} + Nearest(extent), INT32_MIN / 2, INT32_MAX / 2));
+    };
+    const std::int32_t left = corner(picture.Left(), 0), top = corner(picture.Top(), 0);
+    const TRect dest{left, top, corner(left, view.Scale * picture.Width()),
+                     corner(top, view.Scale * picture.Height())};
     target.BlendScaled(picture.Bitmap, dest, AlphaByte(view.Alpha));
 }
 

@@ -139,6 +139,25 @@ TEST(MovingThings, EveryMonitorHasItsOwnSnowSizedToItsFrame) {
     EXPECT_EQ(CountNotBlack(small), 0);
 }
 
+TEST(MovingThings, AHugeTunedStarIsDrawnClippedToTheFrame) {
+    NeedGuiApplication();
+    TRandom random;
+    MemoryProvider provider;
+    provider.SetNumber("o:cstar:imgc", 1);
+    provider.SetPng("o:cstar:img1", Square(6, 0xFF00FF00));
+    provider.SetNumber("o:cstar:amt", 1);
+    provider.SetNumber("o:cstar:sizef", 2000000000);
+    provider.SetNumber("o:cstar:sizet", 2000000000);
+    provider.SetNumber("o:cstar:grow", 2000000000);
+    TOverlayAnimationCustomStars stars(&provider, random);  // no fade: shows at once
+    TBitmap32 frame(40, 30);
+    frame.Clear(clBlack32);
+    TBitmapCanvas canvas(frame);
+    stars.Draw(canvas, 0);
+    stars.Draw(canvas, 500);
+    EXPECT_EQ(CountPixels(frame, 0xFF00FF00), 40 * 30);
+}
+
 TEST(MovingThings, TunedSnowWithoutAmountStaysInTheTableAndDrawsNothing) {
     NeedGuiApplication();
     TRandom random;
