@@ -1,6 +1,6 @@
 // Writes the demo screen saver's content: a few generated pictures of different sizes, a
-// preview picture, the artwork of an analog clock and a month calendar, and the manifest that
-// lumivale-pack builds them into.
+// preview picture, the artwork of an analog clock, a month calendar and falling snow, and the
+// manifest that lumivale-pack builds them into.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +143,25 @@ void WriteClockAndCalendar(const std::filesystem::path& dir) {
     });
 }
 
+// Two snowflakes: a soft round flake and a six-armed star.
+void WriteSnowflakes(const std::filesystem::path& dir) {
+    WritePng(dir / "snowflake-soft.png", 24, 24, [](int x, int y, std::uint8_t c[4]) {
+        const double r = std::hypot(x + 0.5 - 12, y + 0.5 - 12);
+        c[0] = c[1] = c[2] = 255;
+        c[3] = static_cast<std::uint8_t>(230 * std::max(0.0, 1 - r / 11) + 0.5);
+    });
+    WritePng(dir / "snowflake-star.png", 32, 32, [](int x, int y, std::uint8_t c[4]) {
+        const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+        const double r = std::hypot(dx, dy);
+        // Distance to the nearest of six arms, each a line through the centre.
+        const double turn = std::atan2(dy, dx);
+        const double arm = turn - std::round(turn / (M_PI / 3)) * (M_PI / 3);
+        const double across = r * std::abs(std::sin(arm));
+        c[0] = 235, c[1] = 245, c[2] = 255;
+        c[3] = std::min(Cover(across - 1.2), Cover(r - 14.5));
+    });
+}
+
 std::uint8_t Clamp(double v) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
@@ -188,6 +207,7 @@ int main(int argc, char** argv) {
     });
 
     WriteClockAndCalendar(dir);
+    WriteSnowflakes(dir);
 
     // Colours are Windows colours (0x00BBGGRR); calendar sizes are scaled by o:cld:aspect / 10^8.
     std::ofstream(dir / "manifest.json") << R"({
@@ -234,7 +254,10 @@ int main(int argc, char** argv) {
     { "name": "o:cld:outdatec", "integer": 8421504 },
     { "name": "o:cld:outdates", "integer": 24 },
     { "name": "o:cld:todaynamec", "integer": 0 },
-    { "name": "o:cld:todaydates", "integer": 30 }
+    { "name": "o:cld:todaydates", "integer": 30 },
+    { "name": "o:snow:flakes", "integer": 2 },
+    { "name": "o:snow:snowfl1", "file": "snowflake-soft.png" },
+    { "name": "o:snow:snowfl2", "file": "snowflake-star.png" }
   ]
 }
 )";

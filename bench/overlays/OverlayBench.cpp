@@ -1,7 +1,8 @@
 // What the overlays cost over a 1920 x 1080 frame: the clock and the calendar blended into an
 // RGB32 image as the window's backing store holds it (the clock composed anew, as when its
 // second changes, and only blended, as on the other frames), and the logo, label and news band
-// built and drawn into a new slide (once per slide), and drawn over a frame.
+// built and drawn into a new slide (once per slide), and drawn over a frame; and snow with its
+// full count of flakes (92 on 1920 x 1080), alone and with the standing slide under it.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 
 #include "overlays/AnalogClock.h"
 #include "overlays/Calendar.h"
+#include "overlays/MovingThingClasses.h"
 #include "overlays/StaticOverlays.h"
 
 namespace lumivale {
@@ -197,10 +199,55 @@ void BM_StaticOverlaysOverFrame(benchmark::State& state) {
     for (auto _ : state) overlays.DrawStaticOverlays(frame);
 }
 
+// Three flakes of 48 pixels, soft-edged, as snow artwork usually is.
+Provider& SnowPackage() {
+    static Provider provider = [] {
+        Provider p;
+        p.Number("o:snow:flakes", 3);
+        p.Png("o:snow:snowfl1", Disc(48, 0xF0FFFFFF, 0));
+        p.Png("o:snow:snowfl2", Disc(40, 0xE0F0F8FF, 0));
+        p.Png("o:snow:snowfl3", Disc(32, 0xFFFFFFFF, 0));
+        return p;
+    }();
+    return provider;
+}
+
+// One frame every 16 ms; the flakes have fallen for a minute first, so all are on screen.
+void Snow(benchmark::State& state, bool withSlide) {
+    TRandom random;
+    random.Seed(1);
+    TOverlayAnimationSnow snow(&SnowPackage(), random);
+    QImage slide(W, H, QImage::Format_RGB32);
+    slide.fill(qRgb(40, 90, 140));
+    QImage store(W, H, QImage::Format_RGB32);  // the window's backing store
+    store.fill(qRgb(40, 90, 140));
+    {
+        QPainter painter(&store);
+        TPainterCanvas canvas(painter, store.size());
+        for (int i = 0; i < 60 * 60; ++i) snow.Draw(canvas, 16);
+    }
+    for (auto _ : state) {
+        QPainter painter(&store);
+        if (withSlide) painter.drawImage(0, 0, slide);
+        TPainterCanvas canvas(painter, store.size());
+        snow.Draw(canvas, 16);
+        benchmark::DoNotOptimize(store.constBits());
+    }
+    state.counters["flakes"] = snow.Model() ? snow.Model()->ParticleCount() : 0;
+}
+void BM_SnowFrame(benchmark::State& state) {
+    Snow(state, false);
+}
+void BM_SnowComposedFrame(benchmark::State& state) {
+    Snow(state, true);
+}
+
 BENCHMARK(BM_ClockAndCalendarFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClockAndCalendarFrameNewSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StaticOverlaysPerSlide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StaticOverlaysOverFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnowComposedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumivale

@@ -34,7 +34,7 @@ class TOverlayAnimation {
     virtual bool Changed() const { return true; }
 
     bool Initialized() const { return initialized_; }
-    std::int32_t ElapsedTotal = 0;  // milliseconds passed to Draw in all
+    std::int64_t ElapsedTotal = 0;  // milliseconds passed to Draw in all (64 bits: never wraps)
 
   protected:
     bool HasData(std::string_view key) const;

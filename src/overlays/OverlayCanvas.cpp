@@ -10,6 +10,12 @@ void TBitmapCanvas::Blend(const TBitmap32& picture, std::int32_t x, std::int32_t
                TFloatRect(picture.BoundsRect()), TDrawMode::Blend, 255, TResampler::Nearest);
 }
 
+void TBitmapCanvas::BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) {
+    if (picture.Empty() || dest.IsEmpty() || alpha == 0) return;
+    DrawBitmap(target_, dest, picture, TFloatRect(picture.BoundsRect()), TDrawMode::Blend, alpha,
+               picture.Resampler());
+}
+
 TPainterCanvas::TPainterCanvas(QPainter& painter, QSize size) : painter_(painter), size_(size) {
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -17,6 +23,18 @@ TPainterCanvas::TPainterCanvas(QPainter& painter, QSize size) : painter_(painter
 void TPainterCanvas::Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) {
     if (picture.Empty()) return;
     painter_.drawImage(QPoint(x, y), AsConstQImage(picture));
+}
+
+void TPainterCanvas::BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) {
+    if (picture.Empty() || dest.IsEmpty() || alpha == 0) return;
+    const bool smooth = painter_.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform,
+                           picture.Resampler() == TResampler::Linear);
+    painter_.setOpacity(alpha / 255.0);
+    painter_.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()),
+                       AsConstQImage(picture));
+    painter_.setOpacity(1.0);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 }  // namespace lumivale

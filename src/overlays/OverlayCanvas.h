@@ -17,6 +17,9 @@ class TOverlayCanvas {
     virtual std::int32_t Height() const = 0;
     // Blends the picture (its alpha, not premultiplied) with its top left at (x, y), clipped.
     virtual void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) = 0;
+    // Blends the picture stretched into dest at a master alpha, with the picture's own
+    // resampling (nearest neighbour unless set otherwise), clipped.
+    virtual void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) = 0;
 };
 
 class TBitmapCanvas final : public TOverlayCanvas {
@@ -25,6 +28,7 @@ class TBitmapCanvas final : public TOverlayCanvas {
     std::int32_t Width() const override { return target_.Width(); }
     std::int32_t Height() const override { return target_.Height(); }
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
+    void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
 
   private:
     TBitmap32& target_;
@@ -37,6 +41,7 @@ class TPainterCanvas final : public TOverlayCanvas {
     std::int32_t Width() const override { return size_.width(); }
     std::int32_t Height() const override { return size_.height(); }
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
+    void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
 
   private:
     QPainter& painter_;

@@ -1,5 +1,6 @@
 #include "overlays/SaverOverlays.h"
 
+#include "overlays/MovingThings.h"
 #include "package/ByteSource.h"
 #include "platform/Clock.h"
 
@@ -16,6 +17,8 @@ TSaverOverlays::TSaverOverlays(const TSaverOverlaySetup& setup)
         [file]() -> std::unique_ptr<ByteSource> { return std::make_unique<FileByteSource>(file); });
     TLocalClock now =
         setup.Now ? setup.Now : TLocalClock([] { return QDateTime::currentDateTime(); });
+    TOverlayDataProvider* provider = provider_.get();
+    TRandom& random = setup.Random ? *setup.Random : GlobalRandom();
     table_.Build({.Provider = provider_.get(),
                   .MonitorCount = setup.MonitorCount,
                   .HideClock = setup.HideClock,
@@ -23,7 +26,10 @@ TSaverOverlays::TSaverOverlays(const TSaverOverlaySetup& setup)
                   .Random = setup.Random,
                   .Now = now,
                   .Locale = QLocale::system(),
-                  .MakeMovingThing = {}});
+                  // Each monitor gets its own objects, with their own particles.
+                  .MakeMovingThing = [provider, &random](int classIndex, int /*slot*/) {
+                      return MakeMovingThing(classIndex, provider, random);
+                  }});
     table_.StopRequested = setup.StopRequested;
     provider_->SetResetHandler([this](bool flag) { table_.ResetOverlays(flag); });
     if (setup.Clock) animator_ = std::make_unique<TOverlayAnimator>(table_, *setup.Clock, now);

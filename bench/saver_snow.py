@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The running saver under Xvfb at 1920x1080 with falling snow (92 flakes of 32 pixels): the CPU
+share of the saver and of the X server over a standing slide, and the saver's resident memory
+sampled along the run. With --change the slides change every second (three pictures in turn,
+crossfades of half a second), so the memory samples show whether slide changes leave anything
+behind.
+
+    bench/saver_snow.py [--build BUILD_DIR] [--seconds S] [--change]
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+from saver_crossfade import WIDTH, HEIGHT, cpu_ticks, write_bmp
+
+
+def write_flake(path, size):
+    """A soft white disc as an RGBA PNG."""
+    c = (size - 1) / 2
+    rows = []
+    for y in range(size):
+        row = bytearray([0])
+        for x in range(size):
+            r = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+            row += bytes((255, 255, 255, max(0, int(230 * (1 - r / c)))))
+        rows.append(bytes(row))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(
+            ">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def free_display():
+    n = 77
+    while os.path.exists(f"/tmp/.X{n}-lock"):
+        n += 1
+    return f":{n}"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--change", action="store_true", help="a new slide every second")
+    args = parser.parse_args()
+    hz = os.sysconf("SC_CLK_TCK")
+    with tempfile.TemporaryDirectory() as folder:
+        items = []
+        for seed in (1, 2, 3) if args.change else (1,):
+            write_bmp(os.path.join(folder, f"p{seed}.bmp"), seed)
+            items.append(f"p{seed}.bmp")
+        write_flake(os.path.join(folder, "flake.png"), 32)
+        settings = {"Seconds": 1 if args.change else 3600, "Stretch": 0, "ExitESC": True}
+        strings = {"Title": "Snow bench"}
+        if args.change:
+            settings["EffectSpeed"] = 10  # half-second crossfades
+            strings["Effect"] = [115]
+        with open(os.path.join(folder, "m.json"), "w") as f:
+            json.dump({"pack": "raw", "settings": settings, "strings": strings, "items": items,
+                       "named_data": [{"name": "o:snow:flakes", "integer": 1},
+                                      {"name": "o:snow:snowfl1", "file": "flake.png"}]}, f)
+        saver = os.path.join(folder, "saver")
+        subprocess.run([os.path.join(args.build, "bin", "lumivale-pack"), "build",
+                        os.path.join(folder, "m.json"), "-o", saver, "--runtime",
+                        os.path.join(args.build, "bin", "lumivale-saver")],
+                       check=True, stdout=subprocess.DEVNULL)
+        display = free_display()
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                                 "-noreset", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                   XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
+        saver_proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        memory = []
+        try:
+            time.sleep(3)  # started, the first slide standing
+            s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+            end = t0 + args.seconds
+            while time.monotonic() < end:
+                memory.append(resident_kb(saver_proc.pid))
+                time.sleep(min(5.0, max(0.0, end - time.monotonic())))
+            s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+            memory.append(resident_kb(saver_proc.pid))
+        finally:
+            saver_proc.send_signal(signal.SIGTERM)
+            try:
+                saver_proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                saver_proc.kill()
+            xvfb.terminate()
+            xvfb.wait()
+        wall = t1 - t0
+        saver_pct = (s1 - s0) / hz / wall * 100
+        x_pct = (x1 - x0) / hz / wall * 100
+        what = "slides changing every second" if args.change else "a standing slide"
+        print(f"snow over {what} at {WIDTH}x{HEIGHT} under Xvfb, {wall:.1f} s measured")
+        print(f"  CPU: saver {saver_pct:.2f} %, X server {x_pct:.2f} %, "
+              f"together {saver_pct + x_pct:.2f} % of one core")
+        third = max(1, len(memory) // 3)
+        print(f"  resident memory (MiB): first {memory[0] / 1024:.1f}, "
+              f"after a third {memory[third] / 1024:.1f}, last {memory[-1] / 1024:.1f}, "
+              f"max {max(memory) / 1024:.1f}")
+
+
+if __name__ == "__main__":
+    if not shutil.which("Xvfb"):
+        raise SystemExit("Xvfb is needed (Debian package xvfb)")
+    main()
