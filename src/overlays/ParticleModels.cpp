@@ -116,17 +116,24 @@ void TDriftModel::InitMotion(TDriftParticle& p) {
     }
 }
 
+TVec2 TParticleModel::EntryPosition(double w, double h, bool falling, bool initial, std::int32_t W,
+                                    std::int32_t H) {
+    TVec2 at;
+    at.X = R() * (W - w);
+    if (falling)
+        at.Y = initial ? -h - R() * H : -h;
+    else
+        at.Y = initial ? h + H + R() * H : h + H;
+    return at;
+}
+
 void TDriftModel::SpawnParticle(std::int32_t i, std::int32_t W, bool initial, std::int32_t H) {
     TDriftParticle& p = Particles[static_cast<std::size_t>(i)];
     p.ImageIndex = RandomImage();
     InitMotion(p);
     const TPictureSize picture = Picture(p.ImageIndex);
     const double w = picture.Width * p.Scale, h = picture.Height * p.Scale;
-    p.Pos.X = R() * (W - w);
-    if (Falling)
-        p.Pos.Y = initial ? -h - R() * H : -h;
-    else
-        p.Pos.Y = initial ? h + H + R() * H : h + H;
+    p.Pos = EntryPosition(w, h, Falling, initial, W, H);
     p.Speed.X = p.MinSpeed.X + R() * (p.MaxSpeed.X - p.MinSpeed.X);
     p.Speed.Y = p.MinSpeed.Y + R() * (p.MaxSpeed.Y - p.MinSpeed.Y);
     p.Spin = p.MinSpin + R() * (p.MaxSpin - p.MinSpin);
@@ -219,11 +226,7 @@ void TWobbleModel::SpawnParticle(std::int32_t i, std::int32_t W, bool initial, s
     InitMotion(p);
     const TPictureSize picture = Picture(p.ImageIndex);
     const double w = picture.Width * p.Scale, h = picture.Height * p.Scale;
-    p.Pos.X = R() * (W - w);
-    if (Falling)
-        p.Pos.Y = initial ? -h - R() * H : -h;
-    else
-        p.Pos.Y = initial ? h + H + R() * H : h + H;
+    p.Pos = EntryPosition(w, h, Falling, initial, W, H);
     if (Wind != 0 && p.Speed.Y > 0) {
         // Start as far to the left as the wind carries the petal while it falls across.
         const double f = (H - p.Pos.Y) / p.Speed.Y * Wind;

@@ -97,6 +97,11 @@ class TParticleModel {
         return random_.Random(static_cast<std::int32_t>(pictures_.size()));
     }
     TPictureSize Picture(std::int32_t index) const;
+    // Where a particle of w x h enters: anywhere across the width, just above the top when
+    // falling (below the bottom when rising); the first population spreads over one more screen
+    // height beyond that edge.
+    TVec2 EntryPosition(double w, double h, bool falling, bool initial, std::int32_t W,
+                        std::int32_t H);
     // The time of one step: d within 0 .. 1000, u = d / 25.
     static double StepTime(std::int64_t elapsedMs);
 
