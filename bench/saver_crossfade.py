@@ -52,10 +52,11 @@ def build_saver(build, folder, manifest):
     return saver
 
 
-def measure_saver(saver, folder, warmup, seconds, screens=1, env_extra=None):
+def measure_saver(saver, folder, warmup, seconds, screens=1, env_extra=None, sample=None):
     """Runs the saver full screen under its own Xvfb (screens of WIDTH x HEIGHT), waits
     `warmup` seconds, then measures `seconds`; returns the CPU shares of the saver and of the X
-    server (percent of one core) and the wall time measured."""
+    server (percent of one core) and the wall time measured. `sample(pid)`, when given, is
+    called with the saver's process id every 5 s of the measurement and at its end."""
     hz = os.sysconf("SC_CLK_TCK")
     screen_args = []
     for n in range(screens):
@@ -76,8 +77,14 @@ def measure_saver(saver, folder, warmup, seconds, screens=1, env_extra=None):
     try:
         time.sleep(warmup)
         s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-        time.sleep(seconds)
+        end = t0 + seconds
+        while time.monotonic() < end:
+            if sample:
+                sample(saver_proc.pid)
+            time.sleep(min(5.0 if sample else seconds, max(0.0, end - time.monotonic())))
         s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
+        if sample:
+            sample(saver_proc.pid)
     finally:
         saver_proc.send_signal(signal.SIGTERM)
         try:

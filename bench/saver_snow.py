@@ -8,17 +8,13 @@ behind.
     bench/saver_snow.py [--build BUILD_DIR] [--seconds S] [--change]
 """
 import argparse
-import json
 import os
 import shutil
-import signal
 import struct
-import subprocess
 import tempfile
-import time
 import zlib
 
-from saver_crossfade import WIDTH, HEIGHT, cpu_ticks, write_bmp
+from saver_crossfade import WIDTH, HEIGHT, build_saver, measure_saver, write_bmp
 
 
 def write_flake(path, size):
@@ -48,20 +44,12 @@ def resident_kb(pid):
     return 0
 
 
-def free_display():
-    n = 77
-    while os.path.exists(f"/tmp/.X{n}-lock"):
-        n += 1
-    return f":{n}"
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--change", action="store_true", help="a new slide every second")
     args = parser.parse_args()
-    hz = os.sysconf("SC_CLK_TCK")
     with tempfile.TemporaryDirectory() as folder:
         items = []
         for seed in (1, 2, 3) if args.change else (1,):
@@ -73,45 +61,14 @@ def main():
         if args.change:
             settings["EffectSpeed"] = 10  # half-second crossfades
             strings["Effect"] = [115]
-        with open(os.path.join(folder, "m.json"), "w") as f:
-            json.dump({"pack": "raw", "settings": settings, "strings": strings, "items": items,
-                       "named_data": [{"name": "o:snow:flakes", "integer": 1},
-                                      {"name": "o:snow:snowfl1", "file": "flake.png"}]}, f)
-        saver = os.path.join(folder, "saver")
-        subprocess.run([os.path.join(args.build, "bin", "lumivale-pack"), "build",
-                        os.path.join(folder, "m.json"), "-o", saver, "--runtime",
-                        os.path.join(args.build, "bin", "lumivale-saver")],
-                       check=True, stdout=subprocess.DEVNULL)
-        display = free_display()
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                                 "-noreset", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                   XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
-        saver_proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+        saver = build_saver(args.build, folder, {
+            "pack": "raw", "settings": settings, "strings": strings, "items": items,
+            "named_data": [{"name": "o:snow:flakes", "integer": 1},
+                           {"name": "o:snow:snowfl1", "file": "flake.png"}]})
         memory = []
-        try:
-            time.sleep(3)  # started, the first slide standing
-            s0, x0, t0 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-            end = t0 + args.seconds
-            while time.monotonic() < end:
-                memory.append(resident_kb(saver_proc.pid))
-                time.sleep(min(5.0, max(0.0, end - time.monotonic())))
-            s1, x1, t1 = cpu_ticks(saver_proc.pid), cpu_ticks(xvfb.pid), time.monotonic()
-            memory.append(resident_kb(saver_proc.pid))
-        finally:
-            saver_proc.send_signal(signal.SIGTERM)
-            try:
-                saver_proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                saver_proc.kill()
-            xvfb.terminate()
-            xvfb.wait()
-        wall = t1 - t0
-        saver_pct = (s1 - s0) / hz / wall * 100
-        x_pct = (x1 - x0) / hz / wall * 100
+        # Started, the first slide standing.
+        saver_pct, x_pct, wall = measure_saver(saver, folder, 3, args.seconds,
+                                               sample=lambda pid: memory.append(resident_kb(pid)))
         what = "slides changing every second" if args.change else "a standing slide"
         print(f"snow over {what} at {WIDTH}x{HEIGHT} under Xvfb, {wall:.1f} s measured")
         print(f"  CPU: saver {saver_pct:.2f} %, X server {x_pct:.2f} %, "
