@@ -5,11 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "render/LinearSampling.h"
 #include "render/PixelRows.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace lumivale {
 
@@ -102,156 +99,68 @@ std::uint32_t SampleLinear(const TBitmap32& src, const TRect& area, double fx, d
         .Argb;
 }
 
-// Bilinear sample of four opaque pixels, with weights in 1/256 steps.
-inline std::uint32_t SampleOpaqueLinear(const std::uint32_t* row0, const std::uint32_t* row1,
-                                        std::uint32_t fx, std::uint32_t fy) {
-    const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy,
-                        w11 = fx * fy;
-    const std::uint32_t a = row0[0], b = row0[1], c = row1[0], d = row1[1];
-    const auto mix = [&](int shift) {
-        return (((a >> shift) & 0xFF) * w00 + ((b >> shift) & 0xFF) * w10 +
-                ((c >> shift) & 0xFF) * w01 + ((d >> shift) & 0xFF) * w11 + 32768) >>
-               16;
-    };
-    return 0xFF000000u | (mix(16) << 16) | (mix(8) << 8) | mix(0);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// One colour channel of four neighbours, weighted and rounded as SampleOpaqueLinear does.
-__attribute__((target("avx2"))) inline __m256i MixChannel(__m256i a, __m256i b, __m256i c,
-                                                          __m256i d, __m256i w00, __m256i w10,
-                                                          __m256i w01, __m256i w11, int shift) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m128i count = _mm_cvtsi32_si128(shift);
-    __m256i sum = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(a, count), byte), w00),
-        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(b, count), byte), w10));
-    sum = _mm256_add_epi32(
-        sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(c, count), byte), w01));
-    sum = _mm256_add_epi32(
-        sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(d, count), byte), w11));
-    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
-}
-
-// Eight pixels of SampleOpaqueLinear at once, the same arithmetic in 32-bit lanes. False (and
-// nothing written) unless all eight have their four neighbours inside the area and opaque.
-__attribute__((target("avx2"))) bool SampleEightOpaqueLinear(const TBitmap32& src,
-                                                             const TRect& area, std::int64_t U,
-                                                             std::int64_t V, std::int64_t dU,
-                                                             std::int64_t dV, std::uint32_t* out) {
-    // Coordinates of the eight, in 16.16; only where they fit 32 bits.
-    const std::int64_t lastU = U + 7 * dU, lastV = V + 7 * dV;
-    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
-    if (std::max({std::abs(U), std::abs(V), std::abs(lastU), std::abs(lastV)}) >= kLimit)
-        return false;
-    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i u = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<std::int32_t>(U)),
-        _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<std::int32_t>(dU))));
-    const __m256i v = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<std::int32_t>(V)),
-        _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<std::int32_t>(dV))));
-    const __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
-    // Inside: left <= x0 and x0 + 1 < right, the same for y.
-    const __m256i outside = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(area.Left), x0),
-                        _mm256_cmpgt_epi32(x0, _mm256_set1_epi32(area.Right - 2))),
-        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(area.Top), y0),
-                        _mm256_cmpgt_epi32(y0, _mm256_set1_epi32(area.Bottom - 2))));
-    if (!_mm256_testz_si256(outside, outside)) return false;
-    const std::int32_t stride = src.Width();
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(stride)), x0);
-    const auto* bits = reinterpret_cast<const int*>(src.Bits());
-    const __m256i a = _mm256_i32gather_epi32(bits, at, 4);
-    const __m256i b = _mm256_i32gather_epi32(bits + 1, at, 4);
-    const __m256i c = _mm256_i32gather_epi32(bits + stride, at, 4);
-    const __m256i d = _mm256_i32gather_epi32(bits + stride + 1, at, 4);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i all = _mm256_and_si256(_mm256_and_si256(a, b), _mm256_and_si256(c, d));
-    if (!_mm256_testc_si256(all, alpha)) return false;
-    const __m256i byte = _mm256_set1_epi32(0xFF), k256 = _mm256_set1_epi32(256);
-    const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(u, 8), byte);
-    const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(v, 8), byte);
-    const __m256i gx = _mm256_sub_epi32(k256, fx), gy = _mm256_sub_epi32(k256, fy);
-    const __m256i w00 = _mm256_mullo_epi32(gx, gy), w10 = _mm256_mullo_epi32(fx, gy);
-    const __m256i w01 = _mm256_mullo_epi32(gx, fy), w11 = _mm256_mullo_epi32(fx, fy);
-    const __m256i pixels = _mm256_or_si256(
-        _mm256_or_si256(alpha,
-                        _mm256_slli_epi32(MixChannel(a, b, c, d, w00, w10, w01, w11, 16), 16)),
-        _mm256_or_si256(_mm256_slli_epi32(MixChannel(a, b, c, d, w00, w10, w01, w11, 8), 8),
-                        MixChannel(a, b, c, d, w00, w10, w01, w11, 0)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
-    return true;
-}
-#endif
-
-// The rows of an affine draw with linear filtering: source coordinates step by a constant
-// along each row, kept in 16.16 fixed point. Pixels whose four neighbours are inside the source
-// and opaque (nearly all of a picture) are filtered in integers; the others, at the edges and
-// over transparency, by the general sample.
+// One row of an affine draw with linear filtering: source positions step by a constant along
+// the row, in 16.16 fixed point. The row splits into the pixels whose four neighbours are all
+// inside the source (nearly all of a picture), filtered in integers, and the few at the
+// picture's edges, filtered by the general sample; pixels the picture does not reach are not
+// touched at all. Opaque samples at full master alpha go straight into the destination.
 void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
                       std::int32_t left, std::int32_t right, std::vector<std::uint32_t>& row,
-                      std::vector<std::uint8_t>& hit, std::int32_t y) {
+                      std::int32_t y) {
     constexpr double kOne = 65536.0;
     const double px = left + 0.5, py = y + 0.5;
     const double u = h[0] * px + h[1] * py + h[2] - 0.5, v = h[3] * px + h[4] * py + h[5] - 0.5;
-    const auto count = static_cast<std::size_t>(right - left);
-    std::int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
-    const std::int64_t dU = std::llround(h[0] * kOne), dV = std::llround(h[3] * kOne);
-    const std::int64_t minU = std::int64_t{area.Left - 1} << 16,
-                       maxU = std::int64_t{area.Right} << 16;
-    const std::int64_t minV = std::int64_t{area.Top - 1} << 16,
-                       maxV = std::int64_t{area.Bottom} << 16;
-    bool any = false;
-    std::size_t i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (pixelrows::HasAvx2()) {
-        for (; i + 8 <= count; i += 8, U += 8 * dU, V += 8 * dV) {
-            if (!SampleEightOpaqueLinear(src, area, U, V, dU, dV, row.data() + i)) break;
-            std::fill_n(hit.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{1});
-            any = true;
-        }
+    const std::int64_t count = right - left;
+    const TFixedStep start{std::llround(u * kOne), std::llround(v * kOne),
+                           std::llround(h[0] * kOne), std::llround(h[3] * kOne)};
+    const auto at = [&start](std::int64_t i) {
+        return TFixedStep{start.U + i * start.DU, start.V + i * start.DV, start.DU, start.DV};
+    };
+    const auto both = [](TIndexRange a, TIndexRange b) {
+        return TIndexRange{std::max(a.First, b.First), std::min(a.Last, b.Last)};
+    };
+    constexpr int kShift = 16;
+    // Reached: strictly between one pixel before the source and its right or bottom edge.
+    const TIndexRange reached =
+        both(IndicesWithin(start.U, start.DU, (std::int64_t{area.Left - 1} << kShift) + 1,
+                           std::int64_t{area.Right} << kShift, count),
+             IndicesWithin(start.V, start.DV, (std::int64_t{area.Top - 1} << kShift) + 1,
+                           std::int64_t{area.Bottom} << kShift, count));
+    if (reached.First >= reached.Last) return;
+    // Inside: the left and upper neighbours at least at the source's first pixel, the right
+    // and lower ones at most at its last.
+    TIndexRange inside =
+        both(both(IndicesWithin(start.U, start.DU, std::int64_t{area.Left} << kShift,
+                                std::int64_t{area.Right - 1} << kShift, count),
+                  IndicesWithin(start.V, start.DV, std::int64_t{area.Top} << kShift,
+                                std::int64_t{area.Bottom - 1} << kShift, count)),
+             reached);
+    if (inside.First >= inside.Last) inside = {reached.Last, reached.Last};
+
+    const TDrawMode mode = src.DrawMode();
+    const std::uint8_t master = src.MasterAlpha();
+    const bool direct = mode != TDrawMode::Blend || master == 255;
+    std::uint32_t* line = dest.Scanline(y) + left;
+    std::uint32_t* out = direct ? line : row.data();
+    const auto general = [&](std::int64_t i) {
+        const TFixedStep p = at(i);
+        const std::uint32_t sample =
+            SampleLinear(src, area, double(p.U) / kOne, double(p.V) / kOne);
+        if (direct && mode == TDrawMode::Blend)
+            line[i] = BlendPixel(TColor32(sample), TColor32(line[i])).Argb;
+        else
+            out[i] = sample;
+    };
+    for (std::int64_t i = reached.First; i < inside.First; ++i) general(i);
+    for (std::int64_t i = inside.First; i < inside.Last;) {
+        i += static_cast<std::int64_t>(
+            SampleOpaqueLinearRun(src, at(i), static_cast<std::size_t>(inside.Last - i), out + i));
+        if (i < inside.Last) general(i++);
     }
-#endif
-    for (; i < count; ++i, U += dU, V += dV) {
-        // Back to eight at a time once a run of the picture's inside begins again.
-#if defined(__x86_64__) || defined(__i386__)
-        if (pixelrows::HasAvx2() && i % 8 == 0 && i + 8 <= count &&
-            SampleEightOpaqueLinear(src, area, U, V, dU, dV, row.data() + i)) {
-            std::fill_n(hit.begin() + static_cast<std::ptrdiff_t>(i), 8, std::uint8_t{1});
-            any = true;
-            i += 7, U += 7 * dU, V += 7 * dV;
-            continue;
-        }
-#endif
-        row[i] = 0;
-        hit[i] = 0;
-        if (U <= minU || U >= maxU || V <= minV || V >= maxV) continue;
-        const auto x0 = static_cast<std::int32_t>(U >> 16), y0 = static_cast<std::int32_t>(V >> 16);
-        if (x0 >= area.Left && y0 >= area.Top && x0 + 1 < area.Right && y0 + 1 < area.Bottom) {
-            const std::uint32_t* r0 = src.Scanline(y0) + x0;
-            const std::uint32_t* r1 = r0 + src.Width();
-            if ((r0[0] & r0[1] & r1[0] & r1[1]) >= 0xFF000000u) {
-                row[i] = SampleOpaqueLinear(r0, r1, std::uint32_t(U >> 8) & 0xFF,
-                                            std::uint32_t(V >> 8) & 0xFF);
-                hit[i] = 1;
-                any = true;
-                continue;
-            }
-        }
-        row[i] = SampleLinear(src, area, double(U) / kOne, double(V) / kOne);
-        hit[i] = 1;
-        any = true;
-    }
-    if (any) {
-        std::uint32_t* line = dest.Scanline(y) + left;
-        if (src.DrawMode() == TDrawMode::Blend) {
-            pixelrows::Blend(line, row.data(), count, src.MasterAlpha());
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                if (hit[i]) line[i] = row[i];
-        }
-    }
+    for (std::int64_t i = inside.Last; i < reached.Last; ++i) general(i);
+    if (!direct)
+        pixelrows::Blend(line + reached.First, row.data() + reached.First,
+                         static_cast<std::size_t>(reached.Last - reached.First), master);
 }
 
 void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
@@ -277,11 +186,11 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
     const bool linear = src.Resampler() == TResampler::Linear;
     const bool affine = h[6] == 0 && h[7] == 0 && h[8] == 1;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(box.Width()));
-    std::vector<std::uint8_t> fastHit(linear && affine ? row.size() : 0);
     std::vector<bool> hit(row.size());
     // Source coordinates of the box's corners within the fixed-point range: the fast rows, in
     // tiles, so that a turned picture is read a few source rows at a time.
-    bool inRange = linear && affine;
+    // Sources under 32768 pixels a side keep fixed-point positions inside them in 32 bits.
+    bool inRange = linear && affine && src.Width() < 32768 && src.Height() < 32768;
     for (const double x : {box.Left + 0.5, box.Right + 0.5})
         for (const double y : {box.Top + 0.5, box.Bottom + 0.5})
             inRange = inRange && std::abs(h[0] * x + h[1] * y + h[2]) < 1e8 &&
@@ -292,7 +201,7 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
             for (std::int32_t left = box.Left; left < box.Right; left += kTile)
                 for (std::int32_t y = top; y < std::min(top + kBand, box.Bottom); ++y)
                     DrawAffineLinear(dest, src, area, h, left, std::min(left + kTile, box.Right),
-                                     row, fastHit, y);
+                                     row, y);
         return;
     }
     for (std::int32_t y = box.Top; y < box.Bottom; ++y) {
