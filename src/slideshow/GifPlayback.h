@@ -21,6 +21,10 @@ class TGifPlayback {
     // Moves on to the frame due at `now`; true when the frame changed.
     bool Advance(std::uint32_t now, const std::vector<std::int32_t>& delaysMs, bool loops);
 
+    // How many frame changes the delays ask for in the first `elapsedMs` of playing.
+    static std::int64_t ChangesDue(std::uint32_t elapsedMs,
+                                   const std::vector<std::int32_t>& delaysMs, bool loops);
+
     std::int32_t FrameIndex = 0;
     std::uint32_t FrameClock = 0;  // when the shown frame became due
 };

@@ -98,8 +98,7 @@ bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
     statsTickPending_ = false;
     if (!engine_->Active()) {
         if (motionSlot_ < 0) return false;
-        PanZoomFrame(false);
-        clock.Invalidate(motionSlot_);
+        if (PanZoomFrame(false)) clock.Invalidate(motionSlot_);
         return true;
     }
     const std::uint64_t shown = engine_->FramesShown();
@@ -120,27 +119,56 @@ void TSlideshow::AnimateGif() {
     if (!motion_.Moves() && !gifMoves) return;
     if (imageFrameBitmap_->Empty() || backgroundBitmap_->Empty()) return;
     motionSlot_ = slot;
+    motionFrameCurrent_ = false;
     if (setup_.Clock) setup_.Clock->Wake();
 }
 
-void TSlideshow::PanZoomFrame(bool final) {
-    if (motionSlot_ < 0) return;
-    if (gifShown_ && !gifFrames_.Frames.empty()) {
+bool TSlideshow::AdvanceGif() {
+    const std::int32_t before = gif_.FrameIndex;
+    const std::uint32_t now = NowMs();
+    if (!gif_.Advance(now, gifFrames_.DelaysMs, gifFrames_.Loops)) return false;
+    if (!setup_.StatsFile.empty()) {
+        const auto count = static_cast<std::int32_t>(gifFrames_.Frames.size());
+        gifStats_.Shown += (gif_.FrameIndex - before + count) % count;
+        gifStats_.LateMs.push_back(static_cast<double>(now - gif_.FrameClock));
+    }
+    return true;
+}
+
+bool TSlideshow::PanZoomFrame(bool final) {
+    if (motionSlot_ < 0) return false;
+    const bool gif = gifShown_ && !gifFrames_.Frames.empty();
+    const bool gifChanged = gif && !final && AdvanceGif();
+    if (!final && motionFrameCurrent_ && !gifChanged && !motion_.Moves()) return false;
+    if (gif && (gifChanged || !motionFrameCurrent_)) {
         // The frame due now goes into the image frame, stretched over it.
         const TBitmap32& gifFrame = gifFrames_.Frames[std::size_t(gif_.FrameIndex)];
         TBitmap32& imageFrame = *imageFrameBitmap_;
         imageFrame.Clear(clTransparent32);
         DrawBitmap(imageFrame, imageFrame.BoundsRect(), gifFrame, TFloatRect(gifFrame.BoundsRect()),
                    TDrawMode::Opaque, 255, TResampler::Linear);
-        if (!final) gif_.Advance(NowMs(), gifFrames_.DelaysMs, gifFrames_.Loops);
     }
     if (!final) motion_.Update(NowMs(), interval_);
     DrawPanZoomFrame(motionFrame_, *backgroundBitmap_, *imageFrameBitmap_, imageRect_, motion_,
                      panZoom_);
     if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
+    motionFrameCurrent_ = true;
     // Shown as the screen shows it, alpha does not matter; the last frame, which the next
     // transition starts from, is made opaque like every slide.
     if (final) motionFrame_.ResetAlpha(255);
+    return true;
+}
+
+void TSlideshow::WriteGifStats() {
+    if (setup_.StatsFile.empty() || !gifShown_ || gifFrames_.Frames.size() < 2) return;
+    gifStats_.GifFrames = static_cast<int>(gifFrames_.Frames.size());
+    gifStats_.Slot = slideSlot_;
+    gifStats_.Ms = NowMs() - gifStartMs_;
+    gifStats_.Due = TGifPlayback::ChangesDue(gifStats_.Ms, gifFrames_.DelaysMs, gifFrames_.Loops);
+    std::string error;
+    if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(gifStats_), &error))
+        std::cerr << "The GIF statistics could not be written: " << error << std::endl;
+    gifStats_ = {};
 }
 
 void TSlideshow::StopGif() {
@@ -159,6 +187,7 @@ void TSlideshow::StopGif() {
         motionSlot_ = -1;
         if (setup_.Clock) setup_.Clock->Invalidate(slot);
     }
+    WriteGifStats();
     gifShown_ = false;
 }
 
@@ -174,7 +203,7 @@ void TSlideshow::TransitionEnded() {
             [this, stats = std::move(stats_), pending = statsTickPending_]() mutable {
                 if (pending && setup_.Clock) stats.FrameMs.push_back(setup_.Clock->LastTickMs());
                 std::string error;
-                if (!AppendStatsLine(setup_.StatsFile, stats, &error))
+                if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(stats), &error))
                     std::cerr << "The frame statistics could not be written: " << error
                               << std::endl;
             },
@@ -299,6 +328,8 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
             std::swap(gifFrames_, prepared.GifFrames);
             gifShown_ = true;
             gif_.Start(NowMs());
+            gifStartMs_ = gif_.FrameClock;
+            gifStats_ = {};
         }
         imageRect_ = prepared.ImageRect;
         std::swap(imageFrameBitmap_, prepared.ImageFrameBitmap);

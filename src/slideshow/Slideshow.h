@@ -113,9 +113,13 @@ class TSlideshow final : public QObject, private TAnimation {
     void EndTransitionNow();
     // The moving slide: AnimateGif sets up the motion (and GIF frames) of the slide just shown
     // on the slot changed last; PanZoomFrame draws one frame of it; StopGif draws the last one,
-    // which stays as the slot's slide for the next transition to start from.
+    // which stays as the slot's slide for the next transition to start from. PanZoomFrame
+    // tells whether it drew: a GIF standing on one of its frames is not drawn again.
     void AnimateGif();
-    void PanZoomFrame(bool final);
+    bool PanZoomFrame(bool final);
+    // Moves the GIF on to the frame due now; true when it changed.
+    bool AdvanceGif();
+    void WriteGifStats();
     void LoadImage(std::int32_t index, bool desktopStart);
     // Paints the slot's shown slide over its background (the package's CopyFrameToBackground).
     void CopyFrameToBackground(std::int32_t slot);
@@ -148,12 +152,15 @@ class TSlideshow final : public QObject, private TAnimation {
     TPanZoomMotion motion_;
     TPanZoomSettings panZoom_;
     TBitmap32 motionFrame_;
+    bool motionFrameCurrent_ = false;  // motionFrame_ shows the moving slide as it is now
     std::int32_t motionSlot_ = -1;
     // Frame statistics of the running transition (with a statistics file only).
     TTransitionStats stats_;
     bool statsTickPending_ = false;
     std::uint64_t statsFramesAtStart_ = 0;
     std::uint32_t statsStartMs_ = 0;
+    TGifStats gifStats_;
+    std::uint32_t gifStartMs_ = 0;
     std::unique_ptr<TTransitionEngine> engine_;
     std::unique_ptr<TImageLoaderThread> preloader_;
 };

@@ -27,10 +27,21 @@ std::string StatsJsonLine(const TTransitionStats& s) {
     return line;
 }
 
-bool AppendStatsLine(const std::filesystem::path& file, const TTransitionStats& stats,
+std::string StatsJsonLine(const TGifStats& s) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"gif_frames\": %d, \"slot\": %d, \"shown\": %lld, \"due\": %lld, \"ms\": %u, "
+                  "\"late_ms_p50\": %.0f, \"late_ms_max\": %.0f}",
+                  s.GifFrames, s.Slot, static_cast<long long>(s.Shown),
+                  static_cast<long long>(s.Due), s.Ms, Percentile(s.LateMs, 0.5),
+                  Percentile(s.LateMs, 1.0));
+    return line;
+}
+
+bool AppendStatsLine(const std::filesystem::path& file, const std::string& line,
                      std::string* error) {
     std::ofstream out(file, std::ios::app);
-    out << StatsJsonLine(stats) << '\n';
+    out << line << '\n';
     out.flush();
     if (out) return true;
     if (error) *error = file.string() + ": " + std::strerror(errno);

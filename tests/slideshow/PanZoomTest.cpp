@@ -110,6 +110,12 @@ TEST(GifPlayback, EachFrameStandsForItsDelayWithoutDriftAndStopsOrLoopsAtTheEnd)
     gif.Start(0);
     for (std::uint32_t t = 0; t <= 60000; t += 16) gif.Advance(t, even, true);
     EXPECT_EQ(gif.FrameIndex, (60000 / 70) % 300);
+    // The count of changes due, which the statistics compare with the changes drawn.
+    EXPECT_EQ(TGifPlayback::ChangesDue(60000, even, true), 60000 / 70);
+    EXPECT_EQ(TGifPlayback::ChangesDue(159, delays, true), 2);  // 100 + 50 passed, not + 10
+    EXPECT_EQ(TGifPlayback::ChangesDue(160, delays, true), 3);
+    EXPECT_EQ(TGifPlayback::ChangesDue(5000, delays, false), 2);  // once: stops on the last
+    EXPECT_EQ(TGifPlayback::ChangesDue(120, delays, false), 1);
 }
 
 }  // namespace

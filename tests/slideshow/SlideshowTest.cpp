@@ -261,6 +261,29 @@ TEST_F(SlideshowTest, APanningSlideMovesWithoutAChangeAndTheNextChangeStartsWher
     EXPECT_FALSE(SamePixels(stopped, early));
 }
 
+// A standing animated GIF shows each of its frames in turn, and loops; between its frame
+// changes nothing is drawn again.
+TEST_F(SlideshowTest, AnAnimatedGifSlideShowsItsFramesInTurnAndLoops) {
+    Make(1, [](PackageDescription& d) {
+        d.Settings.Seconds = 60;
+        const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+        std::vector<GifFrame> frames;
+        for (std::uint8_t colour : {0, 1, 2})
+            frames.push_back({std::vector<std::uint8_t>(64 * 48, colour), 15, std::nullopt});
+        d.Items[0].Record.Ext = ".gif";
+        d.Items[0].Payload = RawPayload(MakeGif(64, 48, palette, frames));
+    });
+    slideshow_->Start();
+    Settle();
+    const auto centre = [&] {
+        const TBitmap32* shown = slideshow_->DisplayBuffer(0);
+        return shown ? shown->Pixel(32, 24).Argb : 0u;
+    };
+    for (const std::uint32_t colour : {0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u})
+        ASSERT_TRUE(PumpUntil([&] { return centre() == colour; }, 2000)) << std::hex << colour;
+    EXPECT_EQ(slides_.size(), 1u);
+}
+
 TEST_F(SlideshowTest, EachSlideCanBecomeTheBackgroundOfTheNextAndResetsTheOverlays) {
     monitor_ = {96, 64};
     Make(2, [](PackageDescription& d) {

@@ -23,15 +23,15 @@ TEST(TransitionStats, PercentilesByNearestRankAndOneJsonLinePerTransition) {
 
     const auto file = std::filesystem::temp_directory_path() / "lumivale-stats-test.jsonl";
     std::filesystem::remove(file);
-    ASSERT_TRUE(AppendStatsLine(file, s, nullptr));
-    ASSERT_TRUE(AppendStatsLine(file, s, nullptr));
+    ASSERT_TRUE(AppendStatsLine(file, StatsJsonLine(s), nullptr));
+    ASSERT_TRUE(AppendStatsLine(file, StatsJsonLine(s), nullptr));
     std::ifstream in(file);
     int lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     EXPECT_EQ(lines, 2);
     std::filesystem::remove(file);
     std::string error;
-    EXPECT_FALSE(AppendStatsLine("/nonexistent-folder/stats.jsonl", s, &error));
+    EXPECT_FALSE(AppendStatsLine("/nonexistent-folder/stats.jsonl", StatsJsonLine(s), &error));
     EXPECT_NE(error.find("/nonexistent-folder"), std::string::npos);
 }
 
