@@ -4,7 +4,7 @@ pictures. Prints the frame statistics the saver writes (LUMIVALE_STATS) and the 
 saver and of the X server while the crossfades run. With --screens 2 the X server has two
 1920x1080 screens (one monitor each) and the changes take turns on them, one monitor at a time.
 
-    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N] [--pan]
+    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N] [--pan [--rotate]]
 """
 import argparse
 import json
@@ -105,6 +105,8 @@ def main():
     parser.add_argument("--screens", type=int, default=1)
     parser.add_argument("--pan", action="store_true",
                         help="slides of 20 s that pan and zoom, changing in half a second")
+    parser.add_argument("--rotate", action="store_true",
+                        help="with --pan: the slides turn as well (rotate-and-zoom)")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         for i in (1, 2):
@@ -112,7 +114,7 @@ def main():
         settings = {"Seconds": 1, "EffectSpeed": 1, "Stretch": 0, "ExitESC": True}
         if args.pan:
             settings.update({"Seconds": 20, "EffectSpeed": 10, "EffectSlideZoom": True,
-                             "ZoomStrength": 3})
+                             "EffectRotateZoom": args.rotate, "ZoomStrength": 3})
         saver = build_saver(args.build, folder, {
             "pack": "raw", "settings": settings,
             "strings": {"Title": "Crossfade bench", "Effect": [args.effect]},
