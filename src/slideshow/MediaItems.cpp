@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 
+#include "platform/Clock.h"
 #include "slideshow/MediaPanel.h"
 #include "slideshow/SwfHeader.h"
 
@@ -104,6 +106,9 @@ bool TMediaItems::LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loop
         if (!player_->Open(videoOpen_.ProcPath()))
             throw std::runtime_error("the player refused the video file");
         videoPlaying_ = true;
+        framesAtStart_ = framesShown_;
+        dropped_ = 0;
+        startMs_ = NowMs();
         if (setup_.Clock) {
             setup_.Clock->Invalidate(setup_.Slot);
             setup_.Clock->Wake();
@@ -160,6 +165,10 @@ bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t) {
         if (player_->Render(pixels_.get(), target_.Width(), target_.Height(), stride_)) {
             Compose();
             ++framesShown_;
+            if (!setup_.StatsFile.empty()) {
+                dropped_ = player_->DroppedFrames();
+                fps_ = player_->FramesPerSecond();
+            }
             clock.Invalidate(setup_.Slot);
         }
     }
@@ -184,8 +193,18 @@ const TBitmap32* TMediaItems::Frame(std::int32_t slot) const {
     return videoPlaying_ && slot == setup_.Slot && !frame_.Empty() ? &frame_ : nullptr;
 }
 
+void TMediaItems::WriteStats() {
+    if (setup_.StatsFile.empty() || !player_) return;
+    std::ofstream out(setup_.StatsFile, std::ios::app);
+    out << "{\"video_frames\": " << framesShown_ - framesAtStart_
+        << ", \"dropped\": " << dropped_ << ", \"fps\": " << fps_ << ", \"ms\": " << NowMs() - startMs_
+        << "}\n";
+    if (!out) std::cerr << "The video statistics could not be written" << std::endl;
+}
+
 void TMediaItems::StopVideo() {
     if (!videoPlaying_) return;
+    WriteStats();
     videoPlaying_ = false;
     if (player_) player_->Stop();
     videoOpen_ = TOpenFile();

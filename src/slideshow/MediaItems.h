@@ -32,6 +32,8 @@ struct TMediaSetup {
     std::function<void(TBitmap32&& lastFrame)> KeepLastFrame;
     // The next item should come at once (slide timer 1 ms).
     std::function<void()> NextItem;
+    // Where each video's frame statistics are appended as a JSON line; empty for nowhere.
+    std::filesystem::path StatsFile;
 };
 
 // A file descriptor closed with its owner.
@@ -90,6 +92,7 @@ class TMediaItems final : public QObject, private TAnimation {
     void VideoSize(int width, int height);
     void VideoEnded();
     void Compose();
+    void WriteStats();
 
     struct TFreeAligned {
         void operator()(std::uint32_t* p) const;
@@ -110,6 +113,10 @@ class TMediaItems final : public QObject, private TAnimation {
     std::size_t stride_ = 0;  // bytes a row of pixels_
     bool hasFrame_ = false;
     std::uint64_t framesShown_ = 0;
+    std::uint64_t framesAtStart_ = 0;
+    std::uint32_t startMs_ = 0;
+    std::int64_t dropped_ = 0;  // the player's count, read while the file plays
+    double fps_ = 0;
 };
 
 }  // namespace lumivale

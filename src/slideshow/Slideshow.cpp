@@ -81,7 +81,8 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
                 cleanFrames_[0] = std::move(last);
                 if (setup_.Clock) setup_.Clock->Invalidate(0);
             },
-        .NextItem = [this] { StartSlideTimer(1); }});
+        .NextItem = [this] { StartSlideTimer(1); },
+        .StatsFile = setup_.StatsFile});
 }
 
 TSlideshow::~TSlideshow() {
