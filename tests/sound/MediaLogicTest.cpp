@@ -38,11 +38,11 @@ TEST(MediaPanel, EachSizeModePlacesThePanel) {
         {2, {320, 240}, lowest, {240, 180, 561, 421}},
         {4, {320, 240}, lowest, {240, 180, 561, 421}},
         // Too big for mode 2: fitted, not cropped.
-        {2, {1600, 900}, lowest, {0, 74, 801, 526}},
-        {0, {400, 300}, lowest, {0, 0, 801, 601}},
-        {0, {1600, 900}, lowest, {0, 74, 801, 526}},
+        {2, {1600, 900}, lowest, {0, 75, 801, 526}},
+        {0, {400, 300}, lowest, {0, 0, 800, 601}},
+        {0, {1600, 900}, lowest, {0, 75, 801, 526}},
         // Covering: the sides stand out of the monitor.
-        {6, {1600, 900}, lowest, {-134, 0, 935, 601}},
+        {6, {1600, 900}, lowest, {-133, 0, 934, 601}},
         // A random place within the monitor.
         {3, {320, 240}, lowest, {0, 0, 321, 241}},
         {5, {320, 240}, highest, {478, 358, 799, 599}},

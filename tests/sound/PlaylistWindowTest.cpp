@@ -147,6 +147,8 @@ TEST(MelodyFilter, EveryEntryBecomesAQtNameFilter) {
 }  // namespace lumivale::test
 
 int main(int argc, char** argv) {
+    // Listing the tests runs this too, without the tests' environment.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

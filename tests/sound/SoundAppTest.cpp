@@ -170,7 +170,9 @@ TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
         EXPECT_TRUE(WaitForSlides(saver, 2, 10s)) << item.Record.Ext << saver.Stderr();
-        if (Slides(saver).size() >= 2) EXPECT_EQ(Slides(saver)[1], "1 0") << item.Record.Ext;
+        if (Slides(saver).size() >= 2) {
+            EXPECT_EQ(Slides(saver)[1], "1 0") << item.Record.Ext;
+        }
         EXPECT_TRUE(saver.Running()) << item.Record.Ext;
     }
 }
