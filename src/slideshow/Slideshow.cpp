@@ -383,7 +383,11 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
 void TSlideshow::LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared) {
     const TImgData& item = setup_.Package->Items[index];
     shownItem_ = index;
-    if (kind == ItemKind::Flash) return media_->LoadFlash(prepared.Stream);
+    if (kind == ItemKind::Flash) {
+        media_->LoadFlash(prepared.Stream);
+        if (setup_.SlideLoaded) setup_.SlideLoaded(index, 0);
+        return;
+    }
     const std::int32_t mode = item.SizeMode != -1 ? item.SizeMode : setup_.Config->Stretch;
     TBitmap32 slide = std::move(*prepared.SlideBitmap);
     prepared.SlideBitmap.reset();
