@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -126,32 +127,38 @@ def bench_first_sound(build, runs):
             env = dict(os.environ, PULSE_SERVER="unix:" + sock, QT_QPA_PLATFORM="offscreen",
                        XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
             env.pop("DISPLAY", None)
-            for run in range(runs):
-                raw = os.path.join(folder, f"rec{run}.raw")
-                with open(raw, "wb") as out:
-                    rec = subprocess.Popen(["parec", "-d", "test.monitor", "--raw",
-                                            "--format=s16le", f"--rate={rate}", "--channels=1",
-                                            "--latency-msec=10"], env=env, stdout=out)
-                    time.sleep(1.0)  # recording runs
-                    at_start = os.path.getsize(raw) // 2
-                    t0 = time.monotonic()
-                    proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
-                    time.sleep(2.0)
-                    proc.send_signal(signal.SIGTERM)
-                    proc.wait(timeout=5)
-                    rec.terminate()
-                    rec.wait()
-                # The recording is written as it goes: samples before the start time are what
-                # had arrived when the saver started.
-                with open(raw, "rb") as f:
-                    data = f.read()
-                samples = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
-                first = next((i for i in range(at_start, len(samples))
-                              if abs(samples[i]) > 1000), None)
-                if first is not None:
-                    results.append((first - at_start) * 1000 / rate)
-                del t0
+            for _ in range(runs):
+                rec = subprocess.Popen(["parec", "-d", "test.monitor", "--raw",
+                                        "--format=s16le", f"--rate={rate}", "--channels=1",
+                                        "--latency-msec=10"], env=env, stdout=subprocess.PIPE)
+                heard = []
+                fd = rec.stdout.fileno()
+
+                def listen():
+                    # Each chunk as it arrives, with the time it arrived.
+                    while True:
+                        chunk = os.read(fd, 320)
+                        if not chunk:
+                            return
+                        now = time.monotonic()
+                        n = len(chunk) // 2
+                        if any(abs(v) > 1000 for v in struct.unpack(f"<{n}h", chunk[:n * 2])):
+                            heard.append(now)
+                            return
+
+                time.sleep(1.0)  # the recording runs
+                listener = threading.Thread(target=listen, daemon=True)
+                listener.start()
+                t0 = time.monotonic()
+                proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+                listener.join(timeout=3.0)
+                proc.send_signal(signal.SIGTERM)
+                proc.wait(timeout=5)
+                rec.terminate()
+                rec.wait()
+                if heard:
+                    results.append((heard[0] - t0) * 1000)
         finally:
             pulse.terminate()
             pulse.wait()

@@ -10,12 +10,12 @@
 #include <iostream>
 #include <thread>
 
+#include "base/TempFolder.h"
 #include "host/Monitors.h"
 #include "host/PreviewImage.h"
 #include "net/UpdateList.h"
 #include "overlays/LogoPicture.h"
 #include "package/ByteSource.h"
-#include "base/TempFolder.h"
 #include "package/Cp1252.h"
 #include "settings/SaverSettings.h"
 #include "sound/PlayListStore.h"
@@ -448,10 +448,10 @@ void TSSWindow::StartMusic() {
             .Package = &*package_,
             .PackageFile = options_.PackageFile,
             .Config = config_,
-            .UserPlaylist = config_.UseCustomPlaylist
-                                ? LoadCustomPlayListNoWindow(TSettingsStore(options_.SettingsRoot),
-                                                             title)
-                                : std::vector<std::string>(),
+            .UserPlaylist =
+                config_.UseCustomPlaylist
+                    ? LoadCustomPlayListNoWindow(TSettingsStore(options_.SettingsRoot), title)
+                    : std::vector<std::string>(),
             .TempFolder = TempFolder(),
             .Random = &GlobalRandom(),
             .MakePlayer = {}});

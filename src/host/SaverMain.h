@@ -136,7 +136,7 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TFrameClock> frameClock_;   // outlives the slideshow, which ticks on it
     std::unique_ptr<TSaverOverlays> overlays_;  // outlives the slideshow, which draws them
     std::unique_ptr<TSlideshow> slideshow_;
-    std::unique_ptr<TSaverMusic> music_;  // melodies and enter sounds of the full-screen saver
+    std::unique_ptr<TSaverMusic> music_;       // melodies and enter sounds of the full-screen saver
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     TNetworkFeatures network_;  // what the media update and the RSS reader give the window
     // Declared last: destroyed first, so that no worker outlives what it reads.

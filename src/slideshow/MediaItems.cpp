@@ -128,8 +128,8 @@ bool TMediaItems::LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loop
 void TMediaItems::VideoSize(int width, int height) {
     if (!videoPlaying_) return;
     const TPoint monitor{frame_.Width(), frame_.Height()};
-    const TRect panel = PlaceMediaPanel(sizeMode_, TRect::FromSize(width, height), monitor,
-                                        setup_.Random);
+    const TRect panel =
+        PlaceMediaPanel(sizeMode_, TRect::FromSize(width, height), monitor, setup_.Random);
     // A stream without a picture size counts as ended.
     if (panel.IsEmpty()) {
         std::cerr << "A video without a picture size is passed over" << std::endl;
@@ -162,8 +162,21 @@ void TMediaItems::VideoSize(int width, int height) {
 bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t) {
     if (!videoPlaying_) return false;
     if (player_ && player_->TakeFrameDue() && pixels_ && !target_.IsEmpty()) {
-        if (player_->Render(pixels_.get(), target_.Width(), target_.Height(), stride_)) {
-            Compose();
+        // A picture over the whole monitor goes straight into the frame when its rows suit
+        // the renderer; the frame is shown without its alpha.
+        const bool direct = target_ == frame_.BoundsRect() &&
+                            (std::size_t(frame_.Width()) * 4) % kRowAlign == 0 &&
+                            reinterpret_cast<std::uintptr_t>(frame_.Bits()) % kRowAlign == 0;
+        const bool rendered =
+            direct ? player_->Render(frame_.Bits(), frame_.Width(), frame_.Height(),
+                                     std::size_t(frame_.Width()) * 4)
+                   : player_->Render(pixels_.get(), target_.Width(), target_.Height(), stride_);
+        if (rendered) {
+            if (direct) {
+                if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(frame_);
+            } else {
+                Compose();
+            }
             ++framesShown_;
             if (!setup_.StatsFile.empty()) {
                 dropped_ = player_->DroppedFrames();
@@ -196,9 +209,8 @@ const TBitmap32* TMediaItems::Frame(std::int32_t slot) const {
 void TMediaItems::WriteStats() {
     if (setup_.StatsFile.empty() || !player_) return;
     std::ofstream out(setup_.StatsFile, std::ios::app);
-    out << "{\"video_frames\": " << framesShown_ - framesAtStart_
-        << ", \"dropped\": " << dropped_ << ", \"fps\": " << fps_ << ", \"ms\": " << NowMs() - startMs_
-        << "}\n";
+    out << "{\"video_frames\": " << framesShown_ - framesAtStart_ << ", \"dropped\": " << dropped_
+        << ", \"fps\": " << fps_ << ", \"ms\": " << NowMs() - startMs_ << "}\n";
     if (!out) std::cerr << "The video statistics could not be written" << std::endl;
 }
 
@@ -211,6 +223,7 @@ void TMediaItems::StopVideo() {
     RemoveQuietly(videoTempFile_);
     videoTempFile_.clear();
     pixels_.reset();
+    frame_.ResetAlpha(255);
     if (setup_.KeepLastFrame && !frame_.Empty()) setup_.KeepLastFrame(std::move(frame_));
     frame_ = TBitmap32();
     base_ = TBitmap32();
@@ -223,6 +236,7 @@ void TMediaItems::VideoEnded() {
 }
 
 void TMediaItems::StopAll() {
+    if (videoPlaying_) WriteStats();
     videoPlaying_ = false;
     player_.reset();
     videoOpen_ = TOpenFile();

@@ -69,20 +69,21 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     preloader_ = std::make_unique<TImageLoaderThread>(
         std::move(context), [this] { return engine_->TransitionRunning(); });
     if (setup_.Clock) setup_.Clock->Add(*this);
-    media_ = std::make_unique<TMediaItems>(TMediaSetup{
-        .Clock = setup_.Clock,
-        .Slot = 0,
-        .MuteVideo = package.Trailer.MuteVideo != 0,
-        .Random = random,
-        .BuildStaticOverlays = setup_.BuildStaticOverlays,
-        .DrawStaticOverlays = setup_.DrawStaticOverlays,
-        .KeepLastFrame =
-            [this](TBitmap32&& last) {
-                cleanFrames_[0] = std::move(last);
-                if (setup_.Clock) setup_.Clock->Invalidate(0);
-            },
-        .NextItem = [this] { StartSlideTimer(1); },
-        .StatsFile = setup_.StatsFile});
+    media_ =
+        std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
+                                                  .Slot = 0,
+                                                  .MuteVideo = package.Trailer.MuteVideo != 0,
+                                                  .Random = random,
+                                                  .BuildStaticOverlays = setup_.BuildStaticOverlays,
+                                                  .DrawStaticOverlays = setup_.DrawStaticOverlays,
+                                                  .KeepLastFrame =
+                                                      [this](TBitmap32&& last) {
+                                                          cleanFrames_[0] = std::move(last);
+                                                          if (setup_.Clock)
+                                                              setup_.Clock->Invalidate(0);
+                                                      },
+                                                  .NextItem = [this] { StartSlideTimer(1); },
+                                                  .StatsFile = setup_.StatsFile});
 }
 
 TSlideshow::~TSlideshow() {
@@ -420,7 +421,8 @@ void TSlideshow::ChangeItems(std::function<void()> change) {
         change();
     }
     const bool still = !timer_.isActive() && !timerBusy_ && !engine_->TransitionRunning() &&
-                       !media_->VideoPlaying() && shownItem_ >= 0 && !(setup_.PresentationMode && !playing_);
+                       !media_->VideoPlaying() && shownItem_ >= 0 &&
+                       !(setup_.PresentationMode && !playing_);
     if (still && ItemCount() >= 2 && !setup_.StopRequested->load()) StartSlideTimer(interval_);
 }
 

@@ -10,9 +10,9 @@ namespace lumivale {
 
 class TMelodyOrder {
   public:
-    std::int32_t CurrentMelody = 0;  // -1 once a shuffled playlist has ended
+    std::int32_t CurrentMelody = 0;               // -1 once a shuffled playlist has ended
     std::vector<std::int32_t> MelodyShuffleList;  // still to play in this shuffled round
-    bool ShuffleRoundDone = false;  // a round ended without repeating
+    bool ShuffleRoundDone = false;                // a round ended without repeating
 
     // The melody after the one that just ended, among `count`; -1 when the music ends.
     std::int32_t Next(std::int32_t count, bool loop, bool shuffle, TRandom& random);

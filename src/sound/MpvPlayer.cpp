@@ -46,6 +46,8 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
         SetOption("vo", "libmpv");
         // The panel's placement decides the picture's shape.
         SetOption("keepaspect", "no");
+        // The picture is converted to our pixels by the CPU: the fast conversion.
+        SetOption("sws-fast", "yes");
     }
     if (mpv_initialize(mpv_.get()) < 0)
         throw std::runtime_error("the media player library could not start a player");
@@ -71,8 +73,8 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
         mpv_.get(),
         [](void* self) {
             auto* player = static_cast<TMpvPlayer*>(self);
-            QMetaObject::invokeMethod(player, [player] { player->DrainEvents(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                player, [player] { player->DrainEvents(); }, Qt::QueuedConnection);
         },
         this);
 }

@@ -25,10 +25,10 @@ bool SaveCustomPlayList(const TSettingsStore& store, std::string_view title,
 
 // Which playlist controls the configuration panel shows for a package.
 struct TPlaylistControls {
-    bool ShowPlaylistChoice = true;   // the two radio buttons and "Edit My Playlist..."
-    bool BuiltInEnabled = true;       // "&Use built-in playlist"
-    bool ForceOwnPlaylist = false;    // "Us&e my own playlist" checked
-    bool ShowShuffleAndOne = true;    // shuffle and play-one-random boxes
+    bool ShowPlaylistChoice = true;  // the two radio buttons and "Edit My Playlist..."
+    bool BuiltInEnabled = true;      // "&Use built-in playlist"
+    bool ForceOwnPlaylist = false;   // "Us&e my own playlist" checked
+    bool ShowShuffleAndOne = true;   // shuffle and play-one-random boxes
 };
 TPlaylistControls PlaylistControlsFor(bool allowCustomPlaylist, std::int32_t melodyCount);
 

@@ -142,9 +142,8 @@ void TPlaylistWindow::SetMelodies(const QStringList& paths) {
 void TPlaylistWindow::UpdateButtons() {
     const bool any = lbMelodies->count() > 0;
     if (any && lbMelodies->currentRow() < 0) lbMelodies->setCurrentRow(0);
-    for (QWidget* button : std::initializer_list<QWidget*>{btnMelodyDelete, btnMelodyDelAll,
-                                                           btnMelodyUp, btnMelodyDown, btnPlay,
-                                                           btnStop})
+    for (QWidget* button : std::initializer_list<QWidget*>{
+             btnMelodyDelete, btnMelodyDelAll, btnMelodyUp, btnMelodyDown, btnPlay, btnStop})
         button->setEnabled(any);
 }
 
@@ -159,7 +158,8 @@ void TPlaylistWindow::btnMelodyDeleteClick() {
     const int row = lbMelodies->currentRow();
     if (row >= 0) {
         delete lbMelodies->takeItem(row);
-        if (lbMelodies->count() > 0) lbMelodies->setCurrentRow(std::min(row, lbMelodies->count() - 1));
+        if (lbMelodies->count() > 0)
+            lbMelodies->setCurrentRow(std::min(row, lbMelodies->count() - 1));
     }
     UpdateButtons();
 }

@@ -82,8 +82,7 @@ bool TSaverMusic::LoadMelody(std::int32_t index) {
         const TImgData& melody = setup_.Package->Melodies[std::size_t(melodyRecords_[index])];
         if (!IsSafeSoundExtension(melody.Ext)) return false;
         file = setup_.TempFolder / ("SSSND" + melody.Ext);
-        if (!ExtractBlockToFile(*source_, file, MelodyBlock(*setup_.Package, melody)))
-            return false;
+        if (!ExtractBlockToFile(*source_, file, MelodyBlock(*setup_.Package, melody))) return false;
         melodyUnpacked_ = true;
     }
     melodyFile_ = file;
@@ -112,8 +111,8 @@ void TSaverMusic::SndPlayNotify() {
         if (sndPlay_) sndPlay_->Close();
         RemoveMelodyFile();
         const TSaverConfig& c = setup_.Config;
-        const std::int32_t next = order_.Next(MelodyCount(), c.Loop, c.ShuffleMelody,
-                                              *setup_.Random);
+        const std::int32_t next =
+            order_.Next(MelodyCount(), c.Loop, c.ShuffleMelody, *setup_.Random);
         if (next >= 0) PlayFrom(next);
     } catch (const std::exception& e) {
         std::cerr << "The next melody could not be started: " << e.what() << std::endl;
@@ -134,8 +133,7 @@ void TSaverMusic::LoadEnterSound(std::int32_t index) {
         if (!IsSafeSoundExtension(sound.Ext)) return;
         const std::filesystem::path file = setup_.TempFolder / ("SSSnd" + sound.Ext);
         RemoveQuietly(file);
-        if (!ExtractBlockToFile(*source_, file, EnterSoundBlock(*setup_.Package, sound)))
-            return;
+        if (!ExtractBlockToFile(*source_, file, EnterSoundBlock(*setup_.Package, sound))) return;
         enterSoundFile_ = file;
         enterSndPlay_->Play(file);
     } catch (const std::exception& e) {

@@ -49,9 +49,9 @@ TEST(MediaPanel, EachSizeModePlacesThePanel) {
         {3, {1600, 900}, lowest, {0, 0, 800, 450}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlaceMediaPanel(c.mode, TRect::FromSize(c.movie.X, c.movie.Y), {800, 600},
-                                  c.random),
-                  c.expected)
+        EXPECT_EQ(
+            PlaceMediaPanel(c.mode, TRect::FromSize(c.movie.X, c.movie.Y), {800, 600}, c.random),
+            c.expected)
             << "mode " << c.mode << " movie " << c.movie.X << "x" << c.movie.Y;
 }
 
@@ -87,8 +87,14 @@ std::vector<std::uint8_t> SwfHeader(const char* signature, std::int32_t xMax, st
     put(yMax, bits);
     if (used) rect.push_back(std::uint8_t(acc << (8 - used)));
     rect.insert(rect.end(), {0, 24, 1, 0});  // frame rate and count
-    std::vector<std::uint8_t> movie = {std::uint8_t(signature[0]), std::uint8_t(signature[1]),
-                                       std::uint8_t(signature[2]), 10, 0, 0, 0, 0};
+    std::vector<std::uint8_t> movie = {std::uint8_t(signature[0]),
+                                       std::uint8_t(signature[1]),
+                                       std::uint8_t(signature[2]),
+                                       10,
+                                       0,
+                                       0,
+                                       0,
+                                       0};
     const std::vector<std::uint8_t> body = signature[0] == 'C' ? Zlib(rect) : rect;
     movie.insert(movie.end(), body.begin(), body.end());
     return movie;

@@ -137,10 +137,10 @@ TEST(EditMyPlaylist, LoadsShowsAndSavesWhenClosedByTheTitleBar) {
 }
 
 TEST(MelodyFilter, EveryEntryBecomesAQtNameFilter) {
-    EXPECT_EQ(QtNameFilters(kMelodyFilter),
-              (QStringList{"Audio Files (*.wav *.mid *.mp3 *wma)", "MIDI Files (*.mid)",
-                           "MP3 Files (*.mp3)", "Wave Files (*.wav)",
-                           "Windows Media Audio (*wma)"}));
+    EXPECT_EQ(
+        QtNameFilters(kMelodyFilter),
+        (QStringList{"Audio Files (*.wav *.mid *.mp3 *wma)", "MIDI Files (*.mid)",
+                     "MP3 Files (*.mp3)", "Wave Files (*.wav)", "Windows Media Audio (*wma)"}));
 }
 
 }  // namespace

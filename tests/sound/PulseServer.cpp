@@ -63,15 +63,14 @@ PulseServer::PulseServer(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder_ / "run");
     chmod((folder_ / "run").c_str(), 0700);
     // -n: no default configuration; root is allowed outside system mode with a warning.
-    pid_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
-                  "--use-pid-file=no", "--disable-shm=yes", "-L",
-                  "module-null-sink sink_name=test rate=8000 channels=1", "-L",
-                  "module-native-protocol-unix socket=" + socket_.string() +
-                      " auth-anonymous=1"},
-                 {"HOME=" + (folder_ / "home").string(),
-                  "XDG_RUNTIME_DIR=" + (folder_ / "run").string(),
-                  "XDG_CONFIG_HOME=" + (folder_ / "home").string()},
-                 folder_ / "pulse.out", folder_ / "pulse.err");
+    pid_ = Spawn(
+        {"pulseaudio", "-n", "--daemonize=no", "--system=false", "--exit-idle-time=-1",
+         "--use-pid-file=no", "--disable-shm=yes", "-L",
+         "module-null-sink sink_name=test rate=8000 channels=1", "-L",
+         "module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1"},
+        {"HOME=" + (folder_ / "home").string(), "XDG_RUNTIME_DIR=" + (folder_ / "run").string(),
+         "XDG_CONFIG_HOME=" + (folder_ / "home").string()},
+        folder_ / "pulse.out", folder_ / "pulse.err");
     for (int i = 0; i < 250 && !ok_; ++i) {
         std::this_thread::sleep_for(20ms);
         ok_ = std::filesystem::exists(socket_);
@@ -105,7 +104,8 @@ std::vector<std::int16_t> MonitorRecording::Stop() {
                                   std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = std::int16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+        samples[i] =
+            std::int16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
     return samples;
 }
 

@@ -94,8 +94,8 @@ class SoundApp : public ::testing::Test {
 };
 
 TEST_F(SoundApp, SampledAndMidiMelodiesAreHeard) {
-    for (const auto& [ext, bytes] : {std::pair{".wav", SineWav(440, 800)},
-                                     std::pair{".mid", MidiTune(1500)}}) {
+    for (const auto& [ext, bytes] :
+         {std::pair{".wav", SineWav(440, 800)}, std::pair{".mid", MidiTune(1500)}}) {
         PackageDescription d = Description();
         d.Items.push_back(Picture(qRgb(0, 0, 255)));
         d.Melodies.push_back(Item(ext, bytes));
@@ -129,8 +129,8 @@ TEST_F(SoundApp, MyPlaylistPlaysPastAMissingEntryAndKeepsItsFiles) {
     d.Items.push_back(Picture(qRgb(0, 0, 255)));
     const auto song = dir_.Write("song.wav", SineWav(520, 800));
     const TSettingsStore store(TSettingsStore::RootUnder(dir_ / "config"));
-    ASSERT_TRUE(SaveCustomPlayList(store, "Sound Test",
-                                   {(dir_ / "missing.wav").string(), song.string()}));
+    ASSERT_TRUE(
+        SaveCustomPlayList(store, "Sound Test", {(dir_ / "missing.wav").string(), song.string()}));
     TRegistryKey key = store.OpenOrCreateKey("Software\\Lumivale\\Sound Test");
     key.WriteInteger("UseCustomPlaylist", 1);
     ASSERT_TRUE(store.SaveKey(key));
@@ -157,12 +157,12 @@ TEST_F(SoundApp, AVideoPlaysWithItsSoundAndTheNextItemFollowsItsEnd) {
 }
 
 TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
-    std::vector<std::uint8_t> flash = {'F', 'W', 'S', 10, 0, 0, 0, 0, 0x78, 0, 5, 0x5F, 0, 0,
-                                       0x0F, 0xA0, 0};
+    std::vector<std::uint8_t> flash = {'F', 'W', 'S',  10, 0, 0,    0,    0, 0x78,
+                                       0,   5,   0x5F, 0,  0, 0x0F, 0xA0, 0};
     std::vector<std::uint8_t> noPicture = SineWav(440, 300);
-    for (const auto& item : {Item(".mp4", Bytes("not a video at all")), Item(".avi", {}),
-                             Item(".mkv", noPicture), Item(".swf", flash),
-                             Item(".swf", Bytes("CWS broken"))}) {
+    for (const auto& item :
+         {Item(".mp4", Bytes("not a video at all")), Item(".avi", {}), Item(".mkv", noPicture),
+          Item(".swf", flash), Item(".swf", Bytes("CWS broken"))}) {
         PackageDescription d = Description();
         d.Items.push_back(item);
         d.Items.back().Record.Duration = -2;  // for Flash: until the saver ends, on Windows

@@ -14,8 +14,8 @@
 namespace lumivale::test {
 namespace {
 
-std::vector<std::int32_t> Sequence(TMelodyOrder& order, std::int32_t count, bool loop,
-                                   bool shuffle, int steps, TRandom& random) {
+std::vector<std::int32_t> Sequence(TMelodyOrder& order, std::int32_t count, bool loop, bool shuffle,
+                                   int steps, TRandom& random) {
     std::vector<std::int32_t> played;
     for (int i = 0; i < steps; ++i) played.push_back(order.Next(count, loop, shuffle, random));
     return played;
@@ -95,8 +95,7 @@ TEST(PlayListStore, EmptyValuesStayForThePlayerButNotForTheEditor) {
     ASSERT_TRUE(store.SaveKey(key));
     EXPECT_EQ(LoadCustomPlayListNoWindow(store, "T"),
               (std::vector<std::string>{"/one.mp3", "", "", "/four.wav"}));
-    EXPECT_EQ(LoadCustomPlayList(store, "T"),
-              (std::vector<std::string>{"/one.mp3", "/four.wav"}));
+    EXPECT_EQ(LoadCustomPlayList(store, "T"), (std::vector<std::string>{"/one.mp3", "/four.wav"}));
 }
 
 TEST(PlayListStore, PanelControlsFollowThePackage) {
@@ -105,8 +104,8 @@ TEST(PlayListStore, PanelControlsFollowThePackage) {
         std::int32_t melodies;
         bool showChoice, builtInEnabled, forceOwn, showShuffle;
     } cases[] = {
-        {true, 3, true, true, false, true},   {false, 3, false, true, false, true},
-        {true, 0, true, false, true, true},   {false, 1, false, true, false, false},
+        {true, 3, true, true, false, true}, {false, 3, false, true, false, true},
+        {true, 0, true, false, true, true}, {false, 1, false, true, false, false},
         {true, 1, true, true, false, true},
     };
     for (const Case& c : cases) {
