@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-lumivale_install_deps time ffmpeg libqt6opengl6-dev
+lumivale_install_deps time ffmpeg mpv libqt6opengl6-dev
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
@@ -33,6 +33,8 @@ echo
 python3 bench/saver_gif.py --build build-bench
 echo
 python3 bench/saver_clock.py --build build-bench
+echo
+python3 bench/saver_media.py --build build-bench
 
 mb=${BENCH_MB:-500}
 work=$(mktemp -d)

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "base/TempFolder.h"
 #include "host/Monitors.h"
 #include "host/PreviewImage.h"
 #include "net/UpdateList.h"
@@ -17,6 +18,7 @@
 #include "package/ByteSource.h"
 #include "package/Cp1252.h"
 #include "settings/SaverSettings.h"
+#include "sound/PlayListStore.h"
 
 namespace lumivale {
 namespace {
@@ -42,8 +44,11 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
                   [this] { return screenSaver_ == nullptr || screenSaver_->VerifyPassword(); },
               .Suspend = [this] { Suspend(); },
               .Resume = [this] { Resume(); },
-              // The players join the window with their issues.
-              .StopMedia = [] {},
+              .StopMedia =
+                  [this] {
+                      if (music_) music_->StopAll();
+                      if (slideshow_) slideshow_->Media().StopAll();
+                  },
               .TransitionRunning =
                   [this] { return slideshow_ && slideshow_->Engine().TransitionRunning(); },
               .SkipFinalFrame =
@@ -239,6 +244,10 @@ void TSSWindow::StartSlideshow() {
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
     const TRect mainRect = setup.SlotRects[0];
+    StartMusic();
+    setup.LoadEnterSound = [this](std::int32_t index) {
+        if (music_) music_->LoadEnterSound(index);
+    };
     slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
     // The slideshow may have drawn the background colours.
     background_ = FromWindowsColour(config_.BackgroundColor);
@@ -419,6 +428,7 @@ void TSSWindow::FormClose() {
     }
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
+    music_.reset();
     slideshow_.reset();
     overlays_.reset();
     frameClock_.reset();
@@ -428,6 +438,27 @@ void TSSWindow::FormClose() {
             finisher_.DisplayExitBannerOnce();
     }
     QCoreApplication::exit(terminate_.value_or(0));
+}
+
+void TSSWindow::StartMusic() {
+    if (flags_.PreviewMode || !package_) return;
+    try {
+        const std::string& title = package_->Strings.Title();
+        music_ = std::make_unique<TSaverMusic>(TSaverMusicSetup{
+            .Package = &*package_,
+            .PackageFile = options_.PackageFile,
+            .Config = config_,
+            .UserPlaylist =
+                config_.UseCustomPlaylist
+                    ? LoadCustomPlayListNoWindow(TSettingsStore(options_.SettingsRoot), title)
+                    : std::vector<std::string>(),
+            .TempFolder = TempFolder(),
+            .Random = &GlobalRandom(),
+            .MakePlayer = {}});
+        music_->Start();
+    } catch (const std::exception& e) {
+        std::cerr << "The music could not be started: " << e.what() << std::endl;
+    }
 }
 
 void TSSWindow::ReleaseResources() {
@@ -447,6 +478,7 @@ void TSSWindow::SaveSettings() {
 void TSSWindow::FormDestroy() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
     workers_.StopAndJoin();
+    music_.reset();
     slideshow_.reset();
     overlays_.reset();
     frameClock_.reset();

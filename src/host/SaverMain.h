@@ -31,6 +31,7 @@
 #include "render/FrameClock.h"
 #include "settings/SaverConfig.h"
 #include "slideshow/Slideshow.h"
+#include "sound/SaverMusic.h"
 
 namespace lumivale {
 
@@ -109,6 +110,7 @@ class TSSWindow final : public QWidget {
     void StartFullScreen();
     void CreateExtraWindows();
     void StartSlideshow();
+    void StartMusic();
     void SaveSettings();
     void ReleaseResources();
 
@@ -134,6 +136,7 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TFrameClock> frameClock_;   // outlives the slideshow, which ticks on it
     std::unique_ptr<TSaverOverlays> overlays_;  // outlives the slideshow, which draws them
     std::unique_ptr<TSlideshow> slideshow_;
+    std::unique_ptr<TSaverMusic> music_;       // melodies and enter sounds of the full-screen saver
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     TNetworkFeatures network_;  // what the media update and the RSS reader give the window
     // Declared last: destroyed first, so that no worker outlives what it reads.

@@ -69,11 +69,27 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     preloader_ = std::make_unique<TImageLoaderThread>(
         std::move(context), [this] { return engine_->TransitionRunning(); });
     if (setup_.Clock) setup_.Clock->Add(*this);
+    media_ =
+        std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
+                                                  .Slot = 0,
+                                                  .MuteVideo = package.Trailer.MuteVideo != 0,
+                                                  .Random = random,
+                                                  .BuildStaticOverlays = setup_.BuildStaticOverlays,
+                                                  .DrawStaticOverlays = setup_.DrawStaticOverlays,
+                                                  .KeepLastFrame =
+                                                      [this](TBitmap32&& last) {
+                                                          cleanFrames_[0] = std::move(last);
+                                                          if (setup_.Clock)
+                                                              setup_.Clock->Invalidate(0);
+                                                      },
+                                                  .NextItem = [this] { StartSlideTimer(1); },
+                                                  .StatsFile = setup_.StatsFile});
 }
 
 TSlideshow::~TSlideshow() {
     timer_.stop();
     if (setup_.Clock) setup_.Clock->Remove(*this);
+    media_.reset();
     // The preloader asks the engine whether a transition runs: it goes first.
     preloader_.reset();  // stops the job, joins the thread
     engine_.reset();     // drops a running transition
@@ -85,6 +101,7 @@ std::int32_t TSlideshow::ItemCount() const {
 
 const TBitmap32* TSlideshow::DisplayBuffer(std::int32_t slot) const {
     if (slot < 0 || slot >= MaxMonitors) return nullptr;
+    if (const TBitmap32* video = media_->Frame(slot)) return video;
     if (slot == motionSlot_ && !motionFrame_.Empty()) return &motionFrame_;
     if (slot == transitionSlot_)
         if (const TBitmap32* frame = engine_->Frame()) return frame;
@@ -241,6 +258,8 @@ void TSlideshow::Start() {
     const TImgData* shown =
         shownItem_ >= 0 && shownItem_ < n ? &setup_.Package->Items[shownItem_] : nullptr;
     interval_ = desktopStart ? 1 : SlideInterval(t.Seconds, shown);
+    if (media_->VideoPlaying()) return;  // its end brings the next item
+    if (media_->PassingOver() && n > 1) return StartSlideTimer(TMediaItems::kPassOverMs);
     if (n < 1 || (n == 1 && !desktopStart) || (setup_.PresentationMode && !playing_)) return;
     // With one item and desktop start, the first real slide still follows the desktop.
     if (engine_->TransitionRunning()) return;  // RestartTimer starts it when the change ends
@@ -277,7 +296,13 @@ void TSlideshow::TimerTimer() {
                 interval_ = SlideInterval(setup_.Config->Seconds, shown);
                 const bool stay =
                     n < 2 || engine_->TransitionRunning() || (setup_.PresentationMode && !playing_);
-                if (!stay) StartSlideTimer(interval_);
+                if (media_->VideoPlaying()) {
+                    // The video's end brings the next item.
+                } else if (media_->PassingOver() && n > 1) {
+                    StartSlideTimer(TMediaItems::kPassOverMs);
+                } else if (!stay) {
+                    StartSlideTimer(interval_);
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -302,6 +327,8 @@ void TSlideshow::RestartTimer() {
 
 void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     StopGif();
+    media_->StopVideo();
+    media_->CloseAndStopFlash();
     std::unique_lock lock(preloader_->ImageLoadingLock());
     bool started = false;
     try {
@@ -319,7 +346,11 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         if (index < 0) return;
         TSlidePreparer& prepared = preloader_->Preparer();
         if (!prepared.Done || !prepared.SlideBitmap || prepared.SlideBitmap->Empty()) return;
-        if (KindOfItem(setup_.Package->Items[index].Ext) != ItemKind::Picture) return;
+        if (const ItemKind kind = KindOfItem(setup_.Package->Items[index].Ext);
+            kind != ItemKind::Picture) {
+            LoadMediaItem(index, kind, prepared);
+            return;
+        }
         slideSlot_ = (slideSlot_ + 1) % std::max(1, setup_.MonitorCount);
         shownItem_ = index;
         // The background and image-frame pairs are exchanged, never copied.
@@ -381,6 +412,24 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     }
 }
 
+void TSlideshow::LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared) {
+    const TImgData& item = setup_.Package->Items[index];
+    shownItem_ = index;
+    if (kind == ItemKind::Flash) {
+        media_->LoadFlash(prepared.Stream);
+        if (setup_.SlideLoaded) setup_.SlideLoaded(index, 0);
+        return;
+    }
+    const std::int32_t mode = item.SizeMode != -1 ? item.SizeMode : setup_.Config->Stretch;
+    TBitmap32 slide = std::move(*prepared.SlideBitmap);
+    prepared.SlideBitmap.reset();
+    if (item.EnterSoundIndex >= 0 && setup_.LoadEnterSound)
+        setup_.LoadEnterSound(item.EnterSoundIndex);
+    media_->LoadVideo(index, mode, ItemCount() == 1, prepared.TempFile, prepared.TempFile2,
+                      std::move(slide));
+    if (setup_.SlideLoaded) setup_.SlideLoaded(index, 0);
+}
+
 void TSlideshow::CopyFrameToBackground(std::int32_t slot) {
     TBitmap32& background = backgrounds_[static_cast<std::size_t>(slot)];
     const TBitmap32& frame = cleanFrames_[static_cast<std::size_t>(slot)];
@@ -403,7 +452,8 @@ void TSlideshow::ChangeItems(std::function<void()> change) {
         change();
     }
     const bool still = !timer_.isActive() && !timerBusy_ && !engine_->TransitionRunning() &&
-                       shownItem_ >= 0 && !(setup_.PresentationMode && !playing_);
+                       !media_->VideoPlaying() && shownItem_ >= 0 &&
+                       !(setup_.PresentationMode && !playing_);
     if (still && ItemCount() >= 2 && !setup_.StopRequested->load()) StartSlideTimer(interval_);
 }
 

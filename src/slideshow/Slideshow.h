@@ -19,6 +19,7 @@
 #include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
 #include "slideshow/GifPlayback.h"
+#include "slideshow/MediaItems.h"
 #include "slideshow/PanZoom.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
@@ -97,6 +98,8 @@ class TSlideshow final : public QObject, private TAnimation {
     void ChangeItems(std::function<void()> change);
 
     void StopGif();
+    // Video and Flash items on the main monitor.
+    TMediaItems& Media() { return *media_; }
     bool SlideMoving() const { return motionSlot_ >= 0; }
     const TPanZoomMotion& Motion() const { return motion_; }
 
@@ -121,6 +124,7 @@ class TSlideshow final : public QObject, private TAnimation {
     bool AdvanceGif();
     void WriteGifStats();
     void LoadImage(std::int32_t index, bool desktopStart);
+    void LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared);
     // Paints the slot's shown slide over its background (the package's CopyFrameToBackground).
     void CopyFrameToBackground(std::int32_t slot);
     void StartSlideTimer(std::int32_t interval);
@@ -163,6 +167,7 @@ class TSlideshow final : public QObject, private TAnimation {
     std::uint32_t gifStartMs_ = 0;
     std::unique_ptr<TTransitionEngine> engine_;
     std::unique_ptr<TImageLoaderThread> preloader_;
+    std::unique_ptr<TMediaItems> media_;  // last: its player stops first
 };
 
 }  // namespace lumivale

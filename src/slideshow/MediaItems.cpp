@@ -1,0 +1,248 @@
+#include "slideshow/MediaItems.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "platform/Clock.h"
+#include "slideshow/MediaPanel.h"
+#include "slideshow/SwfHeader.h"
+
+namespace lumivale {
+namespace {
+
+constexpr std::size_t kRowAlign = 64;  // what the renderer's fast paths want
+
+void RemoveQuietly(const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (!file.empty()) std::filesystem::remove(file, ignored);
+}
+
+}  // namespace
+
+TOpenFile::TOpenFile(const std::filesystem::path& file)
+    : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+TOpenFile::~TOpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+TOpenFile::TOpenFile(TOpenFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+TOpenFile& TOpenFile::operator=(TOpenFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+std::filesystem::path TOpenFile::ProcPath() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
+}
+
+void TMediaItems::TFreeAligned::operator()(std::uint32_t* p) const {
+    std::free(p);
+}
+
+TMediaItems::TMediaItems(TMediaSetup setup) : setup_(std::move(setup)) {
+    if (setup_.Clock) setup_.Clock->Add(*this);
+}
+
+TMediaItems::~TMediaItems() {
+    if (setup_.Clock) setup_.Clock->Remove(*this);
+    StopAll();
+}
+
+void TMediaItems::LoadFlash(std::span<const std::uint8_t> movie) {
+    // Without a player the movie never plays; a header without a size is not even placed.
+    const std::optional<TPoint> size = ReadSwfFrameSize(movie);
+    if (!size || size->X <= 0 || size->Y <= 0)
+        std::cerr << "A Flash item without a stage size is passed over" << std::endl;
+    passOver_ = true;
+}
+
+bool TMediaItems::LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loopSingleVideo,
+                            const std::filesystem::path& preparedFile,
+                            const std::filesystem::path& videoFile, TBitmap32 slide) {
+    StopVideo();
+    passOver_ = false;
+    try {
+        if (slide.Empty()) throw std::runtime_error("no slide to show the video on");
+        // The video file gets its own name, which the next preparation leaves alone, and stays
+        // open here until its player is done with it, whatever happens to the name.
+        RemoveQuietly(videoFile);
+        std::filesystem::rename(preparedFile, videoFile);
+        videoTempFile_ = videoFile;
+        videoOpen_ = TOpenFile(videoFile);
+        if (!videoOpen_.IsOpen()) throw std::runtime_error("the video file cannot be opened");
+        if (!player_) {
+            player_ = std::make_unique<TMpvPlayer>(TMpvPlayer::TKind::Video);
+            player_->OnEnded = [this](bool) { VideoEnded(); };
+            player_->OnVideoSize = [this](int w, int h) { VideoSize(w, h); };
+        }
+        sizeMode_ = sizeMode;
+        player_->SetLoop(loopSingleVideo);
+        player_->SetMute(setup_.MuteVideo);
+        // Cover mode fills the monitor by cropping; every other mode stretches the picture
+        // over its panel.
+        player_->SetCover(sizeMode == 6);
+        slide.ResetAlpha(255);
+        base_ = slide;
+        if (setup_.BuildStaticOverlays) setup_.BuildStaticOverlays(slide, index);
+        frame_ = std::move(slide);
+        frame_.ResetAlpha(255);
+        panel_ = {};
+        target_ = {};
+        hasFrame_ = false;
+        if (!player_->Open(videoOpen_.ProcPath()))
+            throw std::runtime_error("the player refused the video file");
+        videoPlaying_ = true;
+        framesAtStart_ = framesShown_;
+        dropped_ = 0;
+        startMs_ = NowMs();
+        if (setup_.Clock) {
+            setup_.Clock->Invalidate(setup_.Slot);
+            setup_.Clock->Wake();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Video item " << index << " is passed over: " << e.what() << std::endl;
+        videoOpen_ = TOpenFile();
+        RemoveQuietly(videoTempFile_);
+        RemoveQuietly(preparedFile);
+        videoTempFile_.clear();
+        passOver_ = true;
+        return false;
+    }
+}
+
+void TMediaItems::VideoSize(int width, int height) {
+    if (!videoPlaying_) return;
+    const TPoint monitor{frame_.Width(), frame_.Height()};
+    const TRect panel =
+        PlaceMediaPanel(sizeMode_, TRect::FromSize(width, height), monitor, setup_.Random);
+    // A stream without a picture size counts as ended.
+    if (panel.IsEmpty()) {
+        std::cerr << "A video without a picture size is passed over" << std::endl;
+        VideoEnded();
+        return;
+    }
+    // A size change of the same panel keeps the placement (a random place stays put).
+    if (panel_.Width() == panel.Width() && panel_.Height() == panel.Height()) return;
+    panel_ = panel;
+    // The panel may stand a pixel beyond the monitor; a covering picture fills it whole.
+    target_ = sizeMode_ == 6 ? TRect::FromSize(monitor.X, monitor.Y)
+                             : panel.Intersect(TRect::FromSize(monitor.X, monitor.Y));
+    if (target_.IsEmpty()) {
+        VideoEnded();
+        return;
+    }
+    stride_ = (std::size_t(target_.Width()) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+    const std::size_t bytes = stride_ * std::size_t(target_.Height()) + kRowAlign;
+    pixels_.reset(static_cast<std::uint32_t*>(std::aligned_alloc(kRowAlign, bytes)));
+    if (!pixels_) {
+        VideoEnded();
+        return;
+    }
+    // What lies outside the panel shows the slide again.
+    frame_.Assign(base_);
+    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(frame_);
+    if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
+}
+
+bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t) {
+    if (!videoPlaying_) return false;
+    if (player_ && player_->TakeFrameDue() && pixels_ && !target_.IsEmpty()) {
+        // A picture over the whole monitor goes straight into the frame when its rows suit
+        // the renderer; the frame is shown without its alpha.
+        const bool direct = target_ == frame_.BoundsRect() &&
+                            (std::size_t(frame_.Width()) * 4) % kRowAlign == 0 &&
+                            reinterpret_cast<std::uintptr_t>(frame_.Bits()) % kRowAlign == 0;
+        const bool rendered =
+            direct ? player_->Render(frame_.Bits(), frame_.Width(), frame_.Height(),
+                                     std::size_t(frame_.Width()) * 4)
+                   : player_->Render(pixels_.get(), target_.Width(), target_.Height(), stride_);
+        if (rendered) {
+            if (direct) {
+                if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(frame_);
+            } else {
+                Compose();
+            }
+            ++framesShown_;
+            if (!setup_.StatsFile.empty()) {
+                dropped_ = player_->DroppedFrames();
+                fps_ = player_->FramesPerSecond();
+            }
+            clock.Invalidate(setup_.Slot);
+        }
+    }
+    return true;
+}
+
+void TMediaItems::Compose() {
+    const bool whole = target_ == frame_.BoundsRect();
+    if (!whole) frame_.Assign(base_);
+    const auto* source = reinterpret_cast<const std::uint8_t*>(pixels_.get());
+    for (std::int32_t y = 0; y < target_.Height(); ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source + stride_ * std::size_t(y));
+        std::uint32_t* out = frame_.Scanline(target_.Top + y) + target_.Left;
+        // The renderer leaves the top byte undefined: the frame is opaque.
+        for (std::int32_t x = 0; x < target_.Width(); ++x) out[x] = in[x] | 0xFF000000u;
+    }
+    hasFrame_ = true;
+    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(frame_);
+}
+
+const TBitmap32* TMediaItems::Frame(std::int32_t slot) const {
+    return videoPlaying_ && slot == setup_.Slot && !frame_.Empty() ? &frame_ : nullptr;
+}
+
+void TMediaItems::WriteStats() {
+    if (setup_.StatsFile.empty() || !player_) return;
+    std::ofstream out(setup_.StatsFile, std::ios::app);
+    out << "{\"video_frames\": " << framesShown_ - framesAtStart_ << ", \"dropped\": " << dropped_
+        << ", \"fps\": " << fps_ << ", \"ms\": " << NowMs() - startMs_ << "}\n";
+    if (!out) std::cerr << "The video statistics could not be written" << std::endl;
+}
+
+void TMediaItems::StopVideo() {
+    if (!videoPlaying_) return;
+    WriteStats();
+    videoPlaying_ = false;
+    if (player_) player_->Stop();
+    videoOpen_ = TOpenFile();
+    RemoveQuietly(videoTempFile_);
+    videoTempFile_.clear();
+    pixels_.reset();
+    frame_.ResetAlpha(255);
+    if (setup_.KeepLastFrame && !frame_.Empty()) setup_.KeepLastFrame(std::move(frame_));
+    frame_ = TBitmap32();
+    base_ = TBitmap32();
+}
+
+void TMediaItems::VideoEnded() {
+    if (!videoPlaying_) return;
+    StopVideo();
+    if (setup_.NextItem) setup_.NextItem();
+}
+
+void TMediaItems::StopAll() {
+    if (videoPlaying_) WriteStats();
+    videoPlaying_ = false;
+    player_.reset();
+    videoOpen_ = TOpenFile();
+    RemoveQuietly(videoTempFile_);
+    videoTempFile_.clear();
+    passOver_ = false;
+}
+
+}  // namespace lumivale

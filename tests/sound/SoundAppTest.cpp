@@ -1,0 +1,181 @@
+// The real saver's sounds and media items, heard through a private sound server: melodies
+// (sampled and MIDI), enter sounds, a video's own sound, "Mute", and the slideshow going on
+// after a video ends, fails, or is a Flash movie.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <fstream>
+#include <thread>
+
+#include "host/SaverProcess.h"
+#include "package/Manifest.h"
+#include "render/TestPictures.h"
+#include "sound/PlayListStore.h"
+#include "sound/PulseServer.h"
+
+namespace lumivale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSilence = 60;  // what a silent monitor may show at most
+constexpr int kHeard = 1500;
+
+ItemSpec Picture(QRgb colour) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    TImgData item = DefaultItemRecord();
+    item.Ext = ".png";
+    return {item, RawPayload(SaveImage(image, "PNG"))};
+}
+
+ItemSpec Item(const std::string& ext, std::vector<std::uint8_t> bytes) {
+    TImgData item = DefaultItemRecord();
+    item.Ext = ext;
+    return {item, RawPayload(std::move(bytes))};
+}
+
+std::vector<std::uint8_t> Fixture(const std::string& name) {
+    return ReadFile(std::filesystem::path(LUMIVALE_SOUND_DATA) / name);
+}
+
+class SoundApp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveProgram("pulseaudio") || !HaveProgram("parec"))
+            GTEST_SKIP() << "needs pulseaudio and parec";
+        pulse_ = std::make_unique<PulseServer>(dir_ / "pulse");
+        ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start";
+    }
+    PackageDescription Description() const {
+        PackageDescription d = EmptyDescription("Sound Test");
+        d.Settings.Seconds = 30;
+        d.Settings.ExitESC = 1;
+        d.Settings.Mute = 0;
+        d.Settings.Loop = 1;
+        d.Strings.S[17].clear();  // no effects
+        return d;
+    }
+    std::map<std::string, std::string> Env() const {
+        return {{"QT_QPA_PLATFORM", "offscreen"},
+                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                {"XDG_RUNTIME_DIR", dir_.Path().string()},
+                {"HOME", dir_.Path().string()},
+                {"PULSE_SERVER", pulse_->Address()},
+                {"DISPLAY", ""}};
+    }
+    // Runs the saver for `ms` while recording; the recording.
+    std::vector<std::int16_t> Hear(const PackageDescription& d, std::chrono::milliseconds ms) {
+        const auto exe = MakeSaver(dir_, "saver", d);
+        MonitorRecording recording(*pulse_, dir_ / "heard.raw");
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        std::this_thread::sleep_for(ms);
+        EXPECT_TRUE(saver.Running()) << saver.Stderr();
+        stderr_ = saver.Stderr();
+        return recording.Stop();
+    }
+    static std::vector<std::string> Slides(const SaverProcess& saver) {
+        std::vector<std::string> slides;
+        for (const auto& line : saver.Log())
+            if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
+        return slides;
+    }
+    static bool WaitForSlides(const SaverProcess& saver, std::size_t count,
+                              std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (Slides(saver).size() < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        return Slides(saver).size() >= count;
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<PulseServer> pulse_;
+    std::string stderr_;
+};
+
+TEST_F(SoundApp, SampledAndMidiMelodiesAreHeard) {
+    for (const auto& [ext, bytes] :
+         {std::pair{".wav", SineWav(440, 800)}, std::pair{".mid", MidiTune(1500)}}) {
+        PackageDescription d = Description();
+        d.Items.push_back(Picture(qRgb(0, 0, 255)));
+        d.Melodies.push_back(Item(ext, bytes));
+        EXPECT_GT(Peak(Hear(d, 2500ms)), kHeard) << ext << "\n" << stderr_;
+    }
+}
+
+TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
+    PackageDescription d = Description();
+    d.Settings.Mute = 1;
+    d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 800))});
+    ItemSpec item = Picture(qRgb(0, 255, 0));
+    item.Record.EnterSoundIndex = 0;
+    d.Items.push_back(item);
+    d.Melodies.push_back(Item(".wav", SineWav(440, 800)));
+    EXPECT_LT(Peak(Hear(d, 2000ms)), kSilence) << stderr_;
+}
+
+TEST_F(SoundApp, AnEnterSoundIsHeardWithoutMelodies) {
+    PackageDescription d = Description();
+    d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 800))});
+    ItemSpec item = Picture(qRgb(0, 255, 0));
+    item.Record.EnterSoundIndex = 0;
+    d.Items.push_back(item);
+    EXPECT_GT(Peak(Hear(d, 2000ms)), kHeard) << stderr_;
+}
+
+TEST_F(SoundApp, MyPlaylistPlaysPastAMissingEntryAndKeepsItsFiles) {
+    PackageDescription d = Description();
+    d.Settings.AllowCustomPlaylist = 1;
+    d.Items.push_back(Picture(qRgb(0, 0, 255)));
+    const auto song = dir_.Write("song.wav", SineWav(520, 800));
+    const TSettingsStore store(TSettingsStore::RootUnder(dir_ / "config"));
+    ASSERT_TRUE(
+        SaveCustomPlayList(store, "Sound Test", {(dir_ / "missing.wav").string(), song.string()}));
+    TRegistryKey key = store.OpenOrCreateKey("Software\\Lumivale\\Sound Test");
+    key.WriteInteger("UseCustomPlaylist", 1);
+    ASSERT_TRUE(store.SaveKey(key));
+    EXPECT_GT(Peak(Hear(d, 2500ms)), kHeard) << stderr_;
+    EXPECT_TRUE(std::filesystem::exists(song));
+}
+
+TEST_F(SoundApp, AVideoPlaysWithItsSoundAndTheNextItemFollowsItsEnd) {
+    PackageDescription d = Description();
+    d.Items.push_back(Item(".mp4", Fixture("clip.mp4")));  // 1.5 s with a tone
+    d.Items.push_back(Picture(qRgb(255, 0, 0)));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    MonitorRecording recording(*pulse_, dir_ / "heard.raw");
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(WaitForSlides(saver, 1, 10s)) << saver.Stderr();
+    const auto started = std::chrono::steady_clock::now();
+    // The slide timer (30 s) is off: only the video's end brings the next item.
+    ASSERT_TRUE(WaitForSlides(saver, 2, 10s)) << saver.Stderr();
+    const auto played = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(played, 1s);
+    EXPECT_EQ(Slides(saver)[0], "0 0");
+    EXPECT_EQ(Slides(saver)[1], "1 0");
+    EXPECT_GT(Peak(recording.Stop()), kHeard) << saver.Stderr();
+}
+
+TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
+    std::vector<std::uint8_t> flash = {'F', 'W', 'S',  10, 0, 0,    0,    0, 0x78,
+                                       0,   5,   0x5F, 0,  0, 0x0F, 0xA0, 0};
+    std::vector<std::uint8_t> noPicture = SineWav(440, 300);
+    for (const auto& item :
+         {Item(".mp4", Bytes("not a video at all")), Item(".avi", {}), Item(".mkv", noPicture),
+          Item(".swf", flash), Item(".swf", Bytes("CWS broken"))}) {
+        PackageDescription d = Description();
+        d.Items.push_back(item);
+        d.Items.back().Record.Duration = -2;  // for Flash: until the saver ends, on Windows
+        d.Items.push_back(Picture(qRgb(255, 0, 0)));
+        const auto exe = MakeSaver(dir_, "saver", d);
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        EXPECT_TRUE(WaitForSlides(saver, 2, 10s)) << item.Record.Ext << saver.Stderr();
+        if (Slides(saver).size() >= 2) {
+            EXPECT_EQ(Slides(saver)[1], "1 0") << item.Record.Ext;
+        }
+        EXPECT_TRUE(saver.Running()) << item.Record.Ext;
+    }
+}
+
+}  // namespace
+}  // namespace lumivale::test
