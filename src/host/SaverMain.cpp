@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QStandardPaths>
+#include <QUrl>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -70,18 +73,30 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
                       }
                   },
               .CloseWindow = [this] { close(); },
-              .DisplayExitBanner = [this] { platform_.Trace("DisplayExitBanner"); },
+              .DisplayExitBanner =
+                  [this] {
+                      platform_.Trace("DisplayExitBanner");
+                      DisplayExitBanner();
+                  },
           },
           flags_.StopRequested) {
     setWindowTitle("Screen Saver");
     setMouseTracking(true);
     configPanel_ = new TConfigPanel(this);  // owned by this window
     configPanel_->hide();
-    configPanel_->OnOk = [this] { close(); };
-    configPanel_->OnCancel = [this] {
-        keepSettings_ = false;
-        close();
-    };
+    configPanel_->OnClose = [this] { close(); };
+    configPanel_->Services = {
+        .OpenAddress = [this](const std::string& url) { return platform_.OpenAddress(url); },
+        .OpenFile =
+            [](const std::filesystem::path& file) {
+                return QDesktopServices::openUrl(
+                    QUrl::fromLocalFile(QString::fromStdString(file.string())));
+            },
+        .ShowError = [this](const std::string& caption,
+                            const std::string& text) { platform_.ShowErrorBox(caption, text); },
+        .TextFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                          .toStdString() +
+                      "/lumivale"};
     previewParentCheck_.setInterval(kPreviewParentCheckMs);
     connect(&previewParentCheck_, &QTimer::timeout, this, [this] {
         const auto parent = screenSaver_ ? screenSaver_->PreviewParent() : std::nullopt;
@@ -152,8 +167,10 @@ void TSSWindow::MainSaverActive() {
 
 void TSSWindow::ConfigBoxActive() {
     if (!ReadData(true)) return;
-    configPanel_->SetTitle(windowTitle());
-    configPanel_->adjustSize();
+    configPanel_->Load(PanelSetupFromPackage(*package_, FileByteSource(options_.PackageFile),
+                                             static_cast<int>(platform_.Monitors().size())),
+                       config_);
+    platform_.Trace("ConfigPanelShown");
     setFixedSize(configPanel_->size());
 }
 
@@ -356,6 +373,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     }
     if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
+    if (d.SetWallpaper) SetCurrentImageAsWallpaper();
     FinishScreenSaver(d.Exit);
 }
 
@@ -407,6 +425,7 @@ void TSSWindow::FormHide() {
 void TSSWindow::FormClose() {
     closed_ = true;
     platform_.Trace("FormClose");
+    configPanel_->StopPreview();
     // Media update and RSS reader, then the image loader: told to stop first.
     workers_.RequestStop();
     flags_.StopRequested = true;
@@ -415,7 +434,7 @@ void TSSWindow::FormClose() {
     screenSaver_.reset();
     if (!flags_.PreviewMode) {
         if (flags_.SaverActive && !exitUrl_.empty()) platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
-        if (!flags_.SaverActive && keepSettings_) SaveSettings();
+        if (!flags_.SaverActive) SaveSettings();
     }
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
@@ -437,6 +456,7 @@ void TSSWindow::ReleaseResources() {
 void TSSWindow::SaveSettings() {
     if (!package_) return;
     const TSettingsStore store(options_.SettingsRoot);
+    configPanel_->ReadBack(config_);
     TRegistryKey key = store.OpenOrCreateKey(SettingsKeyPath(package_->Strings.Title()));
     WriteSettings(key, config_);
     std::string error;
@@ -470,6 +490,12 @@ void TSSWindow::paintEvent(QPaintEvent*) {
         PaintFrame(*this, slideshow_->DisplayBuffer(0), background_,
                    [this](QPainter& painter, QSize size) {
                        if (overlays_) overlays_->DrawMonitor(painter, size, 0);
+                       if (wallpaperNoticeItem_ >= 0 &&
+                           wallpaperNoticeItem_ == slideshow_->ShownItem())
+                       {
+                           painter.setPen(Qt::white);
+                           painter.drawText(100, 200, "Setting this picture as wallpaper");
+                       }
                    });
     } else {
         QPainter painter(this);
