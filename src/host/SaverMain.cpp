@@ -94,9 +94,9 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
             },
         .ShowError = [this](const std::string& caption,
                             const std::string& text) { platform_.ShowErrorBox(caption, text); },
-        .TextFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                          .toStdString() +
-                      "/lumivale"};
+        .TextFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString() +
+            "/lumivale"};
     previewParentCheck_.setInterval(kPreviewParentCheckMs);
     connect(&previewParentCheck_, &QTimer::timeout, this, [this] {
         const auto parent = screenSaver_ ? screenSaver_->PreviewParent() : std::nullopt;
@@ -487,16 +487,15 @@ void TSSWindow::changeEvent(QEvent* event) {
 void TSSWindow::paintEvent(QPaintEvent*) {
     if (!flags_.SaverActive) return;
     if (slideshow_) {
-        PaintFrame(*this, slideshow_->DisplayBuffer(0), background_,
-                   [this](QPainter& painter, QSize size) {
-                       if (overlays_) overlays_->DrawMonitor(painter, size, 0);
-                       if (wallpaperNoticeItem_ >= 0 &&
-                           wallpaperNoticeItem_ == slideshow_->ShownItem())
-                       {
-                           painter.setPen(Qt::white);
-                           painter.drawText(100, 200, "Setting this picture as wallpaper");
-                       }
-                   });
+        PaintFrame(
+            *this, slideshow_->DisplayBuffer(0), background_,
+            [this](QPainter& painter, QSize size) {
+                if (overlays_) overlays_->DrawMonitor(painter, size, 0);
+                if (wallpaperNoticeItem_ >= 0 && wallpaperNoticeItem_ == slideshow_->ShownItem()) {
+                    painter.setPen(Qt::white);
+                    painter.drawText(100, 200, "Setting this picture as wallpaper");
+                }
+            });
     } else {
         QPainter painter(this);
         painter.fillRect(rect(), background_);

@@ -127,7 +127,7 @@ class TSSWindow final : public QWidget {
     QColor background_ = Qt::black;
     QImage previewImage_;
     QTimer previewParentCheck_;
-    TConfigPanel* configPanel_ = nullptr;  // a child of this window
+    TConfigPanel* configPanel_ = nullptr;    // a child of this window
     std::int32_t wallpaperNoticeItem_ = -1;  // the item the wallpaper notice is shown over
     bool closed_ = false;
     bool painted_ = false;

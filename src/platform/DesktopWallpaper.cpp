@@ -59,8 +59,8 @@ bool SetGnome(const std::filesystem::path& picture, TWallpaperStyle style,
     return true;
 }
 
-bool SetXfce(const std::filesystem::path& picture, TWallpaperStyle style,
-             const TCommandRunner& run, std::string* error) {
+bool SetXfce(const std::filesystem::path& picture, TWallpaperStyle style, const TCommandRunner& run,
+             std::string* error) {
     // Every monitor and workspace has its own picture; set each one the desktop lists.
     std::string listed;
     if (run({"xfconf-query", {"-c", "xfce4-desktop", "-l"}}, &listed) != 0)
@@ -99,8 +99,7 @@ bool SetPlasma(const std::filesystem::path& picture, TWallpaperStyle style,
                const TCommandRunner& run, std::string* error) {
     const TCommand call{"dbus-send",
                         {"--session", "--print-reply", "--dest=org.kde.plasmashell",
-                         "--type=method_call", "/PlasmaShell",
-                         "org.kde.PlasmaShell.evaluateScript",
+                         "--type=method_call", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
                          "string:" + PlasmaWallpaperScript(picture, style)}};
     if (run(call, nullptr) != 0) return Fail(error, "Plasma's scripting call failed");
     return true;

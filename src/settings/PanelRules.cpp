@@ -59,8 +59,7 @@ bool HasScheme(std::string_view url) {
     for (std::size_t i = 1; i < url.size(); ++i) {
         const char c = url[i];
         if (c == ':') return i + 1 >= url.size() || !IsAsciiDigit(url[i + 1]);
-        if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
-            return false;
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return false;
 }

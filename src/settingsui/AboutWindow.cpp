@@ -95,8 +95,9 @@ TAboutWindow::TAboutWindow(QWidget* parent, TAboutTexts texts,
     lbFFMpegLicense->setTextFormat(Qt::RichText);
     lbFFMpegLicense->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                              Qt::LinksAccessibleByKeyboard);
-    QString notice = tr("This software uses code of <a %s>FFmpeg</a> licensed under the <a "
-                        "%s>LGPLv2.1</a> and its source can be downloaded <a %s>here</a>.");
+    QString notice =
+        tr("This software uses code of <a %s>FFmpeg</a> licensed under the <a "
+           "%s>LGPLv2.1</a> and its source can be downloaded <a %s>here</a>.");
     for (const char* href : {kFFmpegSite, kLgplText, kFFmpegSource}) {
         const qsizetype at = notice.indexOf("%s");
         if (at < 0) break;

@@ -58,7 +58,8 @@ QWidget* GeneralPage(TConfigControls& c, QWidget* parent) {
     auto* layout = new QVBoxLayout(page);
     c.gbImageDuration = Group(page, "gbImageDuration", "Image Duration");
     auto* duration = new QHBoxLayout(c.gbImageDuration);
-    c.lbDisplayFor = Named(new QLabel("&Display each image for", c.gbImageDuration), "lbDisplayFor");
+    c.lbDisplayFor =
+        Named(new QLabel("&Display each image for", c.gbImageDuration), "lbDisplayFor");
     c.edSeconds = Named(new QSpinBox(c.gbImageDuration), "edSeconds");
     c.edSeconds->setRange(1, 1000);
     c.lbDisplayFor->setBuddy(c.edSeconds);
@@ -80,7 +81,8 @@ QWidget* GeneralPage(TConfigControls& c, QWidget* parent) {
 
     c.gbStartup = Group(page, "gbStartup", "Startup");
     auto* startup = new QVBoxLayout(c.gbStartup);
-    c.cbDesktop = Named(new QCheckBox("S&tart image painting on Desktop", c.gbStartup), "cbDesktop");
+    c.cbDesktop =
+        Named(new QCheckBox("S&tart image painting on Desktop", c.gbStartup), "cbDesktop");
     startup->addWidget(c.cbDesktop);
     layout->addWidget(c.gbStartup);
     layout->addStretch();
@@ -157,7 +159,8 @@ QWidget* EffectsPage(TConfigControls& c, QWidget* parent) {
 
     c.gbDisplayEffects = Group(page, "gbDisplayEffects", "Display Effects");
     auto* display = new QHBoxLayout(c.gbDisplayEffects);
-    c.cbEffectSlideZoom = Named(new QCheckBox("Pan and Zoom", c.gbDisplayEffects), "cbEffectSlideZoom");
+    c.cbEffectSlideZoom =
+        Named(new QCheckBox("Pan and Zoom", c.gbDisplayEffects), "cbEffectSlideZoom");
     c.cbEffectRotateZoom =
         Named(new QCheckBox("Rotate and Zoom", c.gbDisplayEffects), "cbEffectRotateZoom");
     display->addWidget(c.cbEffectSlideZoom);
@@ -181,7 +184,8 @@ QWidget* SoundPage(TConfigControls& c, QWidget* parent) {
     c.rbPlayBuiltIn =
         Named(new QRadioButton("&Use built-in playlist", c.gbMusicPlaylist), "rbPlayBuiltIn");
     auto* own = new QHBoxLayout;
-    c.rbPlayMyOwn = Named(new QRadioButton("Us&e my own playlist", c.gbMusicPlaylist), "rbPlayMyOwn");
+    c.rbPlayMyOwn =
+        Named(new QRadioButton("Us&e my own playlist", c.gbMusicPlaylist), "rbPlayMyOwn");
     c.btnEditPlaylist =
         Named(new QPushButton("Edit My Playlist...", c.gbMusicPlaylist), "btnEditPlaylist");
     c.rbPlayBuiltIn->setChecked(true);
@@ -189,10 +193,11 @@ QWidget* SoundPage(TConfigControls& c, QWidget* parent) {
     own->addWidget(c.btnEditPlaylist);
     own->addStretch();
     c.cbLoop = Named(new QCheckBox("&Repeat playlist", c.gbMusicPlaylist), "cbLoop");
-    c.cbShuffle = Named(new QCheckBox("&Shuffle playlist item order", c.gbMusicPlaylist), "cbShuffle");
-    c.cbPlayOneRandom = Named(
-        new QCheckBox("S&elect and play just one random playlist item", c.gbMusicPlaylist),
-        "cbPlayOneRandom");
+    c.cbShuffle =
+        Named(new QCheckBox("&Shuffle playlist item order", c.gbMusicPlaylist), "cbShuffle");
+    c.cbPlayOneRandom =
+        Named(new QCheckBox("S&elect and play just one random playlist item", c.gbMusicPlaylist),
+              "cbPlayOneRandom");
     playlist->addWidget(c.rbPlayBuiltIn);
     playlist->addLayout(own);
     for (QWidget* w : {c.cbLoop, c.cbShuffle, c.cbPlayOneRandom}) playlist->addWidget(w);
@@ -209,7 +214,8 @@ QWidget* BehaviorPage(TConfigControls& c, QWidget* parent) {
     c.cbExitMouseMove = Named(new QCheckBox("&Mouse Move", c.gbExitConditions), "cbExitMouseMove");
     c.cbExitMouseButton =
         Named(new QCheckBox("Mouse &Button Click", c.gbExitConditions), "cbExitMouseButton");
-    c.cbExitKeyboard = Named(new QCheckBox("&Keyboard Button", c.gbExitConditions), "cbExitKeyboard");
+    c.cbExitKeyboard =
+        Named(new QCheckBox("&Keyboard Button", c.gbExitConditions), "cbExitKeyboard");
     c.cbExitEscape = Named(new QCheckBox("&ESC Button", c.gbExitConditions), "cbExitEscape");
     for (QWidget* w : {c.cbExitMouseMove, c.cbExitMouseButton, c.cbExitKeyboard, c.cbExitEscape})
         exit->addWidget(w);
@@ -274,9 +280,12 @@ TConfigControls MakeConfigControls(QWidget* panel) {
     c.tsSound = SoundPage(c, c.PageControl);
     c.tsBehavior = BehaviorPage(c, c.PageControl);
     c.tsFeatures = FeaturesPage(c, c.PageControl);
-    for (auto [page, caption] : {std::pair{c.tsGeneral, "General"}, {c.tsPosition, "Position"},
-                                 {c.tsEffects, "Effects"}, {c.tsSound, "Sound"},
-                                 {c.tsBehavior, "Behavior"}, {c.tsFeatures, "Features"}})
+    for (auto [page, caption] : {std::pair{c.tsGeneral, "General"},
+                                 {c.tsPosition, "Position"},
+                                 {c.tsEffects, "Effects"},
+                                 {c.tsSound, "Sound"},
+                                 {c.tsBehavior, "Behavior"},
+                                 {c.tsFeatures, "Features"}})
         c.PageControl->addTab(page, caption);
     controls->addWidget(c.PageControl);
 

@@ -27,8 +27,8 @@ struct TConfigControls {
     TClickLabel* imgBanner = nullptr;
     QWidget* ConfigControlsPanel = nullptr;
     QTabWidget* PageControl = nullptr;
-    QWidget *tsGeneral = nullptr, *tsPosition = nullptr, *tsEffects = nullptr,
-            *tsSound = nullptr, *tsBehavior = nullptr, *tsFeatures = nullptr;
+    QWidget *tsGeneral = nullptr, *tsPosition = nullptr, *tsEffects = nullptr, *tsSound = nullptr,
+            *tsBehavior = nullptr, *tsFeatures = nullptr;
     QPushButton *btnAbout = nullptr, *btnWebsite = nullptr, *btnClose = nullptr;
 
     // General
@@ -57,14 +57,13 @@ struct TConfigControls {
     QCheckBox *cbLoop = nullptr, *cbShuffle = nullptr, *cbPlayOneRandom = nullptr;
     // Behavior
     QGroupBox *gbExitConditions = nullptr, *gbMisc = nullptr;
-    QCheckBox *cbExitMouseMove = nullptr, *cbExitMouseButton = nullptr,
-              *cbExitKeyboard = nullptr, *cbExitEscape = nullptr;
+    QCheckBox *cbExitMouseMove = nullptr, *cbExitMouseButton = nullptr, *cbExitKeyboard = nullptr,
+              *cbExitEscape = nullptr;
     QCheckBox* cbDisableDualMonitor = nullptr;
     // Features, in the order they are stacked
     QGroupBox* gbFeatures = nullptr;
     QCheckBox *cbFeatHideClock = nullptr, *cbFeatHideCalendar = nullptr,
-              *cbFeatHideLabels = nullptr, *cbFeatHideRss = nullptr,
-              *cbFeatNoAutoUpdates = nullptr;
+              *cbFeatHideLabels = nullptr, *cbFeatHideRss = nullptr, *cbFeatNoAutoUpdates = nullptr;
 };
 
 // Makes every control inside `panel` (which gets a layout) with the 138 effect names listed.

@@ -155,9 +155,8 @@ void TConfigPanel::FillControls(const TSaverConfig& config) {
     storedEffect_ = config.Effect;
     const std::vector<bool> checked = StringToEffectList(config.Effect, kEffectCount);
     for (int row = 0; row < kEffectCount; ++row)
-        c_.lbEffects->item(row)->setCheckState(checked[static_cast<std::size_t>(row)]
-                                                   ? Qt::Checked
-                                                   : Qt::Unchecked);
+        c_.lbEffects->item(row)->setCheckState(
+            checked[static_cast<std::size_t>(row)] ? Qt::Checked : Qt::Unchecked);
     // Sound
     c_.cbMute->setChecked(config.Mute);
     (config.UseCustomPlaylist ? c_.rbPlayMyOwn : c_.rbPlayBuiltIn)->setChecked(true);
@@ -199,20 +198,20 @@ void TConfigPanel::ApplyPackageRules() {
     }
     QTabWidget* pages = c_.PageControl;
     const std::pair<QWidget*, bool> hidden[] = {
-        {c_.tsGeneral, s.HideGeneralTab}, {c_.tsPosition, s.HidePositionTab},
-        {c_.tsEffects, s.HideEffectsTab}, {c_.tsSound, s.HideSoundTab},
+        {c_.tsGeneral, s.HideGeneralTab},   {c_.tsPosition, s.HidePositionTab},
+        {c_.tsEffects, s.HideEffectsTab},   {c_.tsSound, s.HideSoundTab},
         {c_.tsBehavior, s.HideBehaviorTab}, {c_.tsFeatures, s.HideFeaturesTab}};
     for (const auto& [page, hide] : hidden) pages->setTabVisible(pages->indexOf(page), !hide);
     if (!s.HideFeaturesTab) PlaceFeatures();
 }
 
 void TConfigPanel::PlaceFeatures() {
-    const std::pair<QCheckBox*, bool> boxes[] = {{c_.cbFeatHideClock, setup_.HasClock},
-                                                 {c_.cbFeatHideCalendar, setup_.HasCalendar},
-                                                 {c_.cbFeatHideLabels, setup_.LabelsPresent},
-                                                 {c_.cbFeatHideRss, setup_.HasRss},
-                                                 {c_.cbFeatNoAutoUpdates,
-                                                  setup_.AutoUpdateAvailable}};
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {c_.cbFeatHideClock, setup_.HasClock},
+        {c_.cbFeatHideCalendar, setup_.HasCalendar},
+        {c_.cbFeatHideLabels, setup_.LabelsPresent},
+        {c_.cbFeatHideRss, setup_.HasRss},
+        {c_.cbFeatNoAutoUpdates, setup_.AutoUpdateAvailable}};
     int y = kFeaturesTop;
     for (const auto& [box, shown] : boxes) {
         box->setVisible(shown);
@@ -221,7 +220,8 @@ void TConfigPanel::PlaceFeatures() {
         box->move(box->x(), y);
         y += kFeaturesStep;
     }
-    if (y == kFeaturesTop) c_.PageControl->setTabVisible(c_.PageControl->indexOf(c_.tsFeatures), false);
+    if (y == kFeaturesTop)
+        c_.PageControl->setTabVisible(c_.PageControl->indexOf(c_.tsFeatures), false);
 }
 
 void TConfigPanel::cbiPositionClick() {
@@ -237,9 +237,11 @@ void TConfigPanel::ExitBoxClick(int clicked) {
     QCheckBox* boxes[] = {c_.cbExitMouseMove, c_.cbExitMouseButton, c_.cbExitKeyboard,
                           c_.cbExitEscape};
     TExitBoxes state{};
-    for (int i = 0; i < kExitBoxCount; ++i) state[static_cast<std::size_t>(i)] = boxes[i]->isChecked();
+    for (int i = 0; i < kExitBoxCount; ++i)
+        state[static_cast<std::size_t>(i)] = boxes[i]->isChecked();
     state = KeepOneExitCondition(state, clicked);
-    for (int i = 0; i < kExitBoxCount; ++i) boxes[i]->setChecked(state[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kExitBoxCount; ++i)
+        boxes[i]->setChecked(state[static_cast<std::size_t>(i)]);
 }
 
 void TConfigPanel::SetAllEffects(bool checked) {
@@ -250,7 +252,8 @@ void TConfigPanel::SetAllEffects(bool checked) {
 std::vector<bool> TConfigPanel::CheckedEffects() const {
     std::vector<bool> checked(static_cast<std::size_t>(c_.lbEffects->count()));
     for (int row = 0; row < c_.lbEffects->count(); ++row)
-        checked[static_cast<std::size_t>(row)] = c_.lbEffects->item(row)->checkState() == Qt::Checked;
+        checked[static_cast<std::size_t>(row)] =
+            c_.lbEffects->item(row)->checkState() == Qt::Checked;
     return checked;
 }
 
@@ -259,7 +262,8 @@ void TConfigPanel::ReadBack(TSaverConfig& config) const {
     const int index = c_.cbiPosition->currentIndex();
     config.Stretch = positionTag_;
     if (index >= 0 && index < static_cast<int>(kPositionChoices.size()) &&
-        kPositionChoices[static_cast<std::size_t>(index)].RadiosShown && c_.rbPosRandom->isChecked())
+        kPositionChoices[static_cast<std::size_t>(index)].RadiosShown &&
+        c_.rbPosRandom->isChecked())
         config.Stretch = positionTag_ + 1;
     config.DisplayOrder = orderTag_;
     config.DesktopStart = c_.cbDesktop->isChecked();

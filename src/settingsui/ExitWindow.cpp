@@ -33,8 +33,7 @@ QRect ExitBannerPlace(QSize picture, const QRect& monitor) {
         size = picture.scaled(monitor.size(), Qt::KeepAspectRatio);
     size = size.expandedTo(QSize(1, 1));
     return QRect(monitor.x() + (monitor.width() - size.width()) / 2,
-                 monitor.y() + (monitor.height() - size.height()) / 2, size.width(),
-                 size.height());
+                 monitor.y() + (monitor.height() - size.height()) / 2, size.width(), size.height());
 }
 
 TExitWindow::TExitWindow(const QImage& banner, const QRect& monitor, std::string url,
@@ -91,7 +90,8 @@ void TExitWindow::keyPressEvent(QKeyEvent* event) {
 QImage LoadExitBanner(const TPackage& package, const ByteSource& source) {
     if (package.Trailer.ExitBannerStoredSize <= 0) return {};
     std::vector<std::uint8_t> stream;
-    const auto start = ExtractBlockToStream(stream, source, SectionBlock(package, Section::ExitBanner));
+    const auto start =
+        ExtractBlockToStream(stream, source, SectionBlock(package, Section::ExitBanner));
     if (!start) {
         std::cerr << "The exit banner cannot be unpacked" << std::endl;
         return {};

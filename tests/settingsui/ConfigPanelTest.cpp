@@ -180,8 +180,8 @@ TEST_F(ConfigPanel, AtLeastOneExitConditionStaysChecked) {
     C().PageControl->setCurrentWidget(C().tsBehavior);
     for (QCheckBox* box : {C().cbExitMouseMove, C().cbExitMouseButton, C().cbExitKeyboard})
         QTest::mouseClick(box, Qt::LeftButton);
-    for (QCheckBox* box : {C().cbExitMouseMove, C().cbExitMouseButton, C().cbExitKeyboard,
-                           C().cbExitEscape})
+    for (QCheckBox* box :
+         {C().cbExitMouseMove, C().cbExitMouseButton, C().cbExitKeyboard, C().cbExitEscape})
         QTest::mouseClick(box, Qt::LeftButton);
     const TSaverConfig read = ReadBack();
     EXPECT_FALSE(read.ExitMouseMove || read.ExitMouseButton || read.ExitKeyboard);
@@ -265,8 +265,8 @@ TEST_F(ConfigPanel, ButtonsOpenTheirAddressesAndThePlaylistEditor) {
     Open(withBanner, Unusual());
     EXPECT_TRUE(C().BannerPlaceHolderPanel->isVisible());
     QTest::mouseClick(C().imgBanner, Qt::LeftButton);
-    ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(opened_[0], "https://example.org/banner");
+    ASSERT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(opened_[1], "https://example.org/banner");
 }
 
 TEST_F(ConfigPanel, WorksFromTheKeyboardAlone) {

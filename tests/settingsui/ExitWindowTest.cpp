@@ -20,7 +20,7 @@ TEST(ExitBannerPlace, CentredOnTheMonitorAndScaledDownToFit) {
     const QRect monitor(0, 0, 1920, 1080);
     EXPECT_EQ(ExitBannerPlace({600, 400}, monitor), QRect(660, 340, 600, 400));
     EXPECT_EQ(ExitBannerPlace({3840, 1080}, monitor), QRect(0, 270, 1920, 540));
-    EXPECT_EQ(ExitBannerPlace({1000, 4000}, monitor), QRect(892, 0, 270, 1080));
+    EXPECT_EQ(ExitBannerPlace({1000, 4000}, monitor), QRect(825, 0, 270, 1080));
     EXPECT_EQ(ExitBannerPlace({600, 400}, QRect(1920, 0, 1280, 1024)),
               QRect(1920 + 340, 312, 600, 400));
 }
