@@ -20,7 +20,9 @@ std::string Lower(std::string_view text) {
 }
 
 std::string FileUri(const std::filesystem::path& picture) {
-    return QUrl::fromLocalFile(QString::fromStdString(picture.string())).toString().toStdString();
+    return QUrl::fromLocalFile(QString::fromStdString(picture.string()))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
 }
 
 // A script string literal: quoted, with quotes, backslashes and control characters escaped.
