@@ -1,7 +1,8 @@
 // The real saver under Xvfb: "/c" shows the configuration panel, which xdotool drives from the
 // keyboard alone (an accelerator, typing, Escape); closing stores the settings, and a weighted
 // "Effect" string comes back as it was. F2 in the running saver writes the item on screen as the
-// wallpaper bitmap and hands it to the desktop's setter without ending the saver.
+// wallpaper bitmap and hands it to the desktop's setter without ending the saver. An exit banner
+// larger than the screen is scaled to fit it and Escape closes it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -104,6 +105,27 @@ TEST_F(SaverDialogsApp, F2WritesTheItemAsWallpaperAndTheSaverGoesOn) {
     EXPECT_EQ(files, 1);
     Tool({"xdotool", "key", "Escape"});
     EXPECT_TRUE(saver.WaitForExit().has_value());
+}
+
+TEST_F(SaverDialogsApp, ExitBannerLargerThanTheScreenFitsItAndEscapeClosesIt) {
+    PackageDescription d = EmptyDescription("Banner App");
+    d.Settings.ExitESC = 1;
+    d.Strings.S[13] = "https://example.org/offer";  // ExitBannerUrl
+    QImage banner(1500, 1000, QImage::Format_RGB32);
+    banner.fill(qRgb(250, 120, 0));
+    d.ExitBanner = ImageSpec{".png", PayloadSource::FromBytes(SaveImage(banner, "PNG"))};
+    const auto exe = MakeSaver(dir_, "banner-app", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
+    std::this_thread::sleep_for(200ms);
+    Tool({"xdotool", "key", "Escape"});
+    // 1500 x 1000 scaled into 1024 x 768 keeps its proportions: 1024 x 682, centred.
+    ASSERT_TRUE(saver.WaitForLog("Trace ExitBannerShown 0 43 1024 682")) << saver.Stderr();
+    EXPECT_TRUE(saver.Running());
+    Tool({"xdotool", "search", "--sync", "--name", "^Exit Banner$", "windowfocus", "--sync"});
+    Tool({"xdotool", "key", "Escape"});
+    EXPECT_EQ(saver.WaitForExit(), 0);
+    EXPECT_FALSE(saver.Logged("OpenAddress https://example.org/offer"));
 }
 
 }  // namespace
