@@ -485,7 +485,14 @@ void TSSWindow::changeEvent(QEvent* event) {
 }
 
 void TSSWindow::paintEvent(QPaintEvent*) {
-    if (!flags_.SaverActive) return;
+    if (!flags_.SaverActive) {
+        // The configuration panel paints itself over this window.
+        if (!painted_) {
+            painted_ = true;
+            platform_.Trace("FirstPaint");
+        }
+        return;
+    }
     if (slideshow_) {
         PaintFrame(
             *this, slideshow_->DisplayBuffer(0), background_,
