@@ -12,6 +12,9 @@ namespace lumivale {
 
 void TSSWindow::DisplayExitBanner() {
     if (!package_ || package_->Trailer.ExitBannerStoredSize <= 0) return;
+    // Inside a screen-saver daemon's window the daemon ends the saver: nobody is there to see
+    // a banner, and the daemon waits for the process to end.
+    if (options_.Hack != nullptr) return;
     // Whatever goes wrong here, the saver simply ends without its banner.
     try {
         const QImage banner = LoadExitBanner(*package_, FileByteSource(options_.PackageFile));

@@ -2,12 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QStandardPaths>
-#include <QUrl>
+#include <QScreen>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -85,18 +83,11 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
     configPanel_ = new TConfigPanel(this);  // owned by this window
     configPanel_->hide();
     configPanel_->OnClose = [this] { close(); };
-    configPanel_->Services = {
-        .OpenAddress = [this](const std::string& url) { return platform_.OpenAddress(url); },
-        .OpenFile =
-            [](const std::filesystem::path& file) {
-                return QDesktopServices::openUrl(
-                    QUrl::fromLocalFile(QString::fromStdString(file.string())));
-            },
-        .ShowError = [this](const std::string& caption,
-                            const std::string& text) { platform_.ShowErrorBox(caption, text); },
-        .TextFolder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString() +
-            "/lumivale"};
+    configPanel_->Services =
+        DesktopPanelServices([this](const std::string& url) { return platform_.OpenAddress(url); },
+                             [this](const std::string& caption, const std::string& text) {
+                                 platform_.ShowErrorBox(caption, text);
+                             });
     previewParentCheck_.setInterval(kPreviewParentCheckMs);
     connect(&previewParentCheck_, &QTimer::timeout, this, [this] {
         const auto parent = screenSaver_ ? screenSaver_->PreviewParent() : std::nullopt;
@@ -167,11 +158,17 @@ void TSSWindow::MainSaverActive() {
 
 void TSSWindow::ConfigBoxActive() {
     if (!ReadData(true)) return;
-    configPanel_->Load(PanelSetupFromPackage(*package_, FileByteSource(options_.PackageFile),
+    configPanel_->Load(PanelSetupFromPackage(*package_, options_.PackageFile,
                                              static_cast<int>(platform_.Monitors().size())),
                        config_);
     platform_.Trace("ConfigPanelShown");
+    // Filled, the panel has its final size: the window takes it, centred again.
     setFixedSize(configPanel_->size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void TSSWindow::StartFullScreen() {

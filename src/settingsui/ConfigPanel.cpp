@@ -293,10 +293,6 @@ void TConfigPanel::StopPreview() {
 }
 
 void TConfigPanel::btnAboutClick() {
-    if (ShowAbout) {
-        ShowAbout();
-        return;
-    }
     TAboutWindow about(this, setup_.About, setup_.Translations, Services);
     about.exec();
 }

@@ -38,8 +38,6 @@ class TConfigPanel final : public QWidget {
     std::function<void()> OnClose;
     // "Edit My Playlist..." opens the playlist editor over the panel.
     std::function<void(QWidget* parent)> OpenPlaylistEditor;
-    // "About..." shows the about window; by default modally over the panel.
-    std::function<void()> ShowAbout;
     TPanelServices Services;
 
     const TConfigControls& Controls() const { return c_; }

@@ -19,4 +19,10 @@ struct TPanelServices {
     std::filesystem::path TextFolder;
 };
 
+// The services of a desktop session: addresses and the error box as given, files opened with
+// the desktop's default handler, texts under the user's cache folder ("lumivale" in it).
+TPanelServices DesktopPanelServices(
+    std::function<bool(const std::string& utf8Url)> openAddress,
+    std::function<void(const std::string& caption, const std::string& text)> showError);
+
 }  // namespace lumivale

@@ -64,4 +64,14 @@ TPanelSetup PanelSetupFromPackage(const TPackage& package, const ByteSource& sou
     return setup;
 }
 
+TPanelSetup PanelSetupFromPackage(const TPackage& package, const std::filesystem::path& packageFile,
+                                  int monitorCount) {
+    try {
+        return PanelSetupFromPackage(package, FileByteSource(packageFile), monitorCount);
+    } catch (const std::exception& e) {
+        std::cerr << "The banner cannot be read: " << e.what() << std::endl;
+        return PanelSetupFromPackage(package, MemoryByteSource({}), monitorCount);
+    }
+}
+
 }  // namespace lumivale

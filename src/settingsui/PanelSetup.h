@@ -3,6 +3,7 @@
 // texts and addresses (UTF-8), the banner picture, and how many monitors the computer has.
 #include <QImage>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "package/ByteSource.h"
@@ -47,6 +48,10 @@ struct TPanelSetup {
 // The setup for the package read from `source`. The banner is decoded within the usual picture
 // limits; one that cannot be read leaves the banner area out.
 TPanelSetup PanelSetupFromPackage(const TPackage& package, const ByteSource& source,
+                                  int monitorCount);
+// The same, reading the banner from the package's file; a file that cannot be opened again
+// leaves the banner out (the reason goes to stderr).
+TPanelSetup PanelSetupFromPackage(const TPackage& package, const std::filesystem::path& packageFile,
                                   int monitorCount);
 
 }  // namespace lumivale

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include "settingsui/ConfigPanel.h"
 #include "transitions/EffectCatalogue.h"
@@ -256,6 +257,15 @@ TEST_F(ConfigPanel, ButtonsOpenTheirAddressesAndThePlaylistEditor) {
     C().PageControl->setCurrentWidget(C().tsSound);
     QTest::mouseClick(C().btnEditPlaylist, Qt::LeftButton);
     EXPECT_EQ(editorParent, panel_);
+    QString modal;
+    QTimer::singleShot(50, [&modal] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            modal = w->objectName();
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
+    });
+    QTest::mouseClick(C().btnAbout, Qt::LeftButton);  // returns when the about window closes
+    EXPECT_EQ(modal, "AboutWindow");
     QTest::mouseClick(C().btnWebsite, Qt::LeftButton);
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], "http://example.org");
