@@ -15,6 +15,8 @@ void TSSWindow::DisplayExitBanner() {
     // Inside a screen-saver daemon's window the daemon ends the saver: nobody is there to see
     // a banner, and the daemon waits for the process to end.
     if (options_.Hack != nullptr) return;
+    // A signal asks the program to end now, not to wait for a click.
+    if (closedBySignal_) return;
     // Whatever goes wrong here, the saver simply ends without its banner.
     try {
         const QImage banner = LoadExitBanner(*package_, FileByteSource(options_.PackageFile));
@@ -35,6 +37,11 @@ void TSSWindow::DisplayExitBanner() {
     } catch (const std::exception& e) {
         std::cerr << "The exit banner cannot be shown: " << e.what() << std::endl;
     }
+}
+
+void TSSWindow::CloseBySignal() {
+    closedBySignal_ = true;
+    close();
 }
 
 }  // namespace lumivale

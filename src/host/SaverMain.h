@@ -63,6 +63,8 @@ class TSSWindow final : public QWidget {
     bool ReadData(bool configMode);
 
     void FinishScreenSaver(bool exit);
+    // SIGTERM or SIGINT: the window closes as for any other end, but shows no exit banner.
+    void CloseBySignal();
     // The package's exit banner, modally, when it has one (ExitBanner.cpp).
     void DisplayExitBanner();
     // F2: the item on screen becomes the desktop's wallpaper (WallpaperKey.cpp).
@@ -129,6 +131,7 @@ class TSSWindow final : public QWidget {
     QTimer previewParentCheck_;
     TConfigPanel* configPanel_ = nullptr;    // a child of this window
     std::int32_t wallpaperNoticeItem_ = -1;  // the item the wallpaper notice is shown over
+    bool closedBySignal_ = false;
     bool closed_ = false;
     bool painted_ = false;
     std::unique_ptr<TScreenSaver> screenSaver_;

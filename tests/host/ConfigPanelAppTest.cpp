@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <csignal>
 #include <thread>
 
 #include "host/SaverProcess.h"
@@ -126,6 +127,21 @@ TEST_F(SaverDialogsApp, ExitBannerLargerThanTheScreenFitsItAndEscapeClosesIt) {
     Tool({"xdotool", "key", "Escape"});
     EXPECT_EQ(saver.WaitForExit(), 0);
     EXPECT_FALSE(saver.Logged("OpenAddress https://example.org/offer"));
+}
+
+TEST_F(SaverDialogsApp, ASignalEndsTheSaverWithoutItsExitBanner) {
+    PackageDescription d = EmptyDescription("Signal Banner App");
+    d.Settings.ExitESC = 1;
+    QImage banner(300, 200, QImage::Format_RGB32);
+    banner.fill(qRgb(250, 120, 0));
+    d.ExitBanner = ImageSpec{".png", PayloadSource::FromBytes(SaveImage(banner, "PNG"))};
+    const auto exe = MakeSaver(dir_, "signal-banner-app", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    for (const std::string& line : saver.Log())
+        EXPECT_EQ(line.rfind("Trace ExitBannerShown", 0), std::string::npos) << line;
 }
 
 }  // namespace
