@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Time from starting a screen saver to its full-screen window painted, for a small and a large
-package, with the saver's peak memory. Runs under Qt's offscreen platform.
+"""Time from starting a screen saver to its full-screen window painted ("/s"), and to its
+configuration panel painted ("/c"), for a small and a large package, with the saver's peak
+memory. Runs under Qt's offscreen platform.
 
     bench/saver_start.py [--build BUILD_DIR] [--runs N] [--large-mb MB]
 """
@@ -41,14 +42,14 @@ def peak_kib(pid):
     return 0
 
 
-def run_once(saver, folder):
+def run_once(saver, folder, mode):
     log = os.path.join(folder, "platform.log")
     if os.path.exists(log):
         os.remove(log)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LUMIVALE_FAKE_PLATFORM_LOG=log,
                XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=folder)
     start = time.monotonic()
-    proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen([saver, mode], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
         while True:
@@ -57,7 +58,7 @@ def run_once(saver, folder):
                     if "Trace FirstPaint" in f.read():
                         break
             if proc.poll() is not None or time.monotonic() - start > 30:
-                raise RuntimeError("the saver did not show its window")
+                raise RuntimeError(f"the saver did not show its window ({mode})")
             time.sleep(0.001)
         elapsed = (time.monotonic() - start) * 1000
         return elapsed, peak_kib(proc.pid)
@@ -81,15 +82,20 @@ def main():
         for name, mb in (("small", 1), ("large", args.large_mb)):
             saver = make_saver(args.build, folder, name, mb)
             size_mb = os.path.getsize(saver) / (1 << 20)
-            results = [run_once(saver, folder) for _ in range(args.runs)]
-            times = [r[0] for r in results]
-            rows.append((name, size_mb, statistics.median(times), min(times),
-                         max(r[1] for r in results) / 1024))
+            for mode in ("/s", "/c"):
+                results = [run_once(saver, folder, mode) for _ in range(args.runs)]
+                times = [r[0] for r in results]
+                rows.append((name, mode, size_mb, statistics.median(times), min(times),
+                             max(r[1] for r in results) / 1024))
             os.remove(saver)
-        print(f"{'package':<8} {'file MB':>8} {'median ms':>10} {'min ms':>8} {'peak MB':>8}")
-        for name, size_mb, median, least, peak in rows:
-            print(f"{name:<8} {size_mb:>8.1f} {median:>10.1f} {least:>8.1f} {peak:>8.1f}")
-        print(f"ratio large/small (median): {rows[1][2] / rows[0][2]:.2f}")
+        print(f"{'package':<8} {'mode':<5} {'file MB':>8} {'median ms':>10} {'min ms':>8} "
+              f"{'peak MB':>8}")
+        for name, mode, size_mb, median, least, peak in rows:
+            print(f"{name:<8} {mode:<5} {size_mb:>8.1f} {median:>10.1f} {least:>8.1f} {peak:>8.1f}")
+        median = {(name, mode): m for name, mode, _, m, _, _ in rows}
+        for mode in ("/s", "/c"):
+            print(f"ratio large/small {mode} (median): "
+                  f"{median[('large', mode)] / median[('small', mode)]:.2f}")
 
 
 if __name__ == "__main__":

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
     TSSWindow window(*platform, std::move(options));
     // A signal closes the window as any other end does: temporary files go, the status is 0.
-    const TStopSignals stopSignals([&window] { window.close(); });
+    const TStopSignals stopSignals([&window] { window.CloseBySignal(); });
     window.FormCreate();
     if (window.TerminateRequested()) return window.ExitCode();
     window.show();

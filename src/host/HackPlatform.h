@@ -22,8 +22,8 @@ class THackPlatform final : public TPlatform {
         inner_->SetDisplayPropertiesEnabled(enabled);
     }
     bool OpenAddress(const std::string& utf8Url) override { return inner_->OpenAddress(utf8Url); }
-    bool SetWallpaper(const std::filesystem::path& bitmap) override {
-        return inner_->SetWallpaper(bitmap);
+    bool SetWallpaper(const std::filesystem::path& bitmap, TWallpaperStyle style) override {
+        return inner_->SetWallpaper(bitmap, style);
     }
     bool StartOwnExecutable() override { return inner_->StartOwnExecutable(); }
     void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) override;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "package/Cp1252.h"
 #include "settings/SaverSettings.h"
 #include "sound/PlayListStore.h"
+#include "sound/PlaylistWindow.h"
 
 namespace lumivale {
 namespace {
@@ -75,18 +77,29 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
                       }
                   },
               .CloseWindow = [this] { close(); },
-              .DisplayExitBanner = [this] { platform_.Trace("DisplayExitBanner"); },
+              .DisplayExitBanner =
+                  [this] {
+                      platform_.Trace("DisplayExitBanner");
+                      DisplayExitBanner();
+                  },
           },
           flags_.StopRequested) {
     setWindowTitle("Screen Saver");
     setMouseTracking(true);
     configPanel_ = new TConfigPanel(this);  // owned by this window
     configPanel_->hide();
-    configPanel_->OnOk = [this] { close(); };
-    configPanel_->OnCancel = [this] {
-        keepSettings_ = false;
-        close();
+    configPanel_->OnClose = [this] { close(); };
+    configPanel_->OpenPlaylistEditor = [this](QWidget* parent) {
+        if (!package_) return;
+        EditMyPlaylist(
+            parent, TSettingsStore(options_.SettingsRoot), package_->Strings.Title(),
+            [this](const QString& english) { return configPanel_->Translated(english); });
     };
+    configPanel_->Services =
+        DesktopPanelServices([this](const std::string& url) { return platform_.OpenAddress(url); },
+                             [this](const std::string& caption, const std::string& text) {
+                                 platform_.ShowErrorBox(caption, text);
+                             });
     previewParentCheck_.setInterval(kPreviewParentCheckMs);
     connect(&previewParentCheck_, &QTimer::timeout, this, [this] {
         const auto parent = screenSaver_ ? screenSaver_->PreviewParent() : std::nullopt;
@@ -157,9 +170,17 @@ void TSSWindow::MainSaverActive() {
 
 void TSSWindow::ConfigBoxActive() {
     if (!ReadData(true)) return;
-    configPanel_->SetTitle(windowTitle());
-    configPanel_->adjustSize();
+    configPanel_->Load(PanelSetupFromPackage(*package_, options_.PackageFile,
+                                             static_cast<int>(platform_.Monitors().size())),
+                       config_);
+    platform_.Trace("ConfigPanelShown");
+    // Filled, the panel has its final size: the window takes it, centred again.
     setFixedSize(configPanel_->size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void TSSWindow::StartFullScreen() {
@@ -365,6 +386,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     }
     if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
+    if (d.SetWallpaper) SetCurrentImageAsWallpaper();
     FinishScreenSaver(d.Exit);
 }
 
@@ -416,6 +438,7 @@ void TSSWindow::FormHide() {
 void TSSWindow::FormClose() {
     closed_ = true;
     platform_.Trace("FormClose");
+    configPanel_->StopPreview();
     // Media update and RSS reader, then the image loader: told to stop first.
     workers_.RequestStop();
     flags_.StopRequested = true;
@@ -424,7 +447,7 @@ void TSSWindow::FormClose() {
     screenSaver_.reset();
     if (!flags_.PreviewMode) {
         if (flags_.SaverActive && !exitUrl_.empty()) platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
-        if (!flags_.SaverActive && keepSettings_) SaveSettings();
+        if (!flags_.SaverActive) SaveSettings();
     }
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
@@ -468,6 +491,7 @@ void TSSWindow::ReleaseResources() {
 void TSSWindow::SaveSettings() {
     if (!package_) return;
     const TSettingsStore store(options_.SettingsRoot);
+    configPanel_->ReadBack(config_);
     TRegistryKey key = store.OpenOrCreateKey(SettingsKeyPath(package_->Strings.Title()));
     WriteSettings(key, config_);
     std::string error;
@@ -497,12 +521,24 @@ void TSSWindow::changeEvent(QEvent* event) {
 }
 
 void TSSWindow::paintEvent(QPaintEvent*) {
-    if (!flags_.SaverActive) return;
+    if (!flags_.SaverActive) {
+        // The configuration panel paints itself over this window.
+        if (!painted_) {
+            painted_ = true;
+            platform_.Trace("FirstPaint");
+        }
+        return;
+    }
     if (slideshow_) {
-        PaintFrame(*this, slideshow_->DisplayBuffer(0), background_,
-                   [this](QPainter& painter, QSize size) {
-                       if (overlays_) overlays_->DrawMonitor(painter, size, 0);
-                   });
+        PaintFrame(
+            *this, slideshow_->DisplayBuffer(0), background_,
+            [this](QPainter& painter, QSize size) {
+                if (overlays_) overlays_->DrawMonitor(painter, size, 0);
+                if (wallpaperNoticeItem_ >= 0 && wallpaperNoticeItem_ == slideshow_->ShownItem()) {
+                    painter.setPen(Qt::white);
+                    painter.drawText(100, 200, "Setting this picture as wallpaper");
+                }
+            });
     } else {
         QPainter painter(this);
         painter.fillRect(rect(), background_);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "host/ConfigPanel.h"
 #include "host/DeactivateFilter.h"
 #include "host/ExitRules.h"
 #include "host/ExtraWindow.h"
@@ -30,6 +29,7 @@
 #include "render/Bitmap32.h"
 #include "render/FrameClock.h"
 #include "settings/SaverConfig.h"
+#include "settingsui/ConfigPanel.h"
 #include "slideshow/Slideshow.h"
 #include "sound/SaverMusic.h"
 
@@ -64,6 +64,12 @@ class TSSWindow final : public QWidget {
     bool ReadData(bool configMode);
 
     void FinishScreenSaver(bool exit);
+    // SIGTERM or SIGINT: the window closes as for any other end, but shows no exit banner.
+    void CloseBySignal();
+    // The package's exit banner, modally, when it has one (ExitBanner.cpp).
+    void DisplayExitBanner();
+    // F2: the item on screen becomes the desktop's wallpaper (WallpaperKey.cpp).
+    void SetCurrentImageAsWallpaper();
     void SetCursorVisible(bool visible);
     void Suspend();
     void Resume();
@@ -125,8 +131,9 @@ class TSSWindow final : public QWidget {
     QColor background_ = Qt::black;
     QImage previewImage_;
     QTimer previewParentCheck_;
-    TConfigPanel* configPanel_ = nullptr;  // a child of this window
-    bool keepSettings_ = true;
+    TConfigPanel* configPanel_ = nullptr;    // a child of this window
+    std::int32_t wallpaperNoticeItem_ = -1;  // the item the wallpaper notice is shown over
+    bool closedBySignal_ = false;
     bool closed_ = false;
     bool painted_ = false;
     std::unique_ptr<TScreenSaver> screenSaver_;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -32,20 +33,14 @@ bool TLinuxPlatform::OpenAddress(const std::string& utf8Url) {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(utf8Url), QUrl::StrictMode));
 }
 
-bool TLinuxPlatform::SetWallpaper(const std::filesystem::path& bitmap) {
-    // Keep a copy where the desktop can read it after the saver's temporary files are gone,
-    // then hand it to the desktop's own setter when one exists (arguments, never a shell line).
-    std::error_code ec;
-    const auto folder = SpecialFolder(TSpecialFolder::AppData) / "lumivale";
-    std::filesystem::create_directories(folder, ec);
-    const auto copy = folder / "Screen Saver Wallpaper.bmp";
-    std::filesystem::copy_file(bitmap, copy, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    const QString gsettings = QStandardPaths::findExecutable("gsettings");
-    if (gsettings.isEmpty()) return false;
-    const QString uri = QUrl::fromLocalFile(QString::fromStdString(copy.string())).toString();
-    return QProcess::execute(gsettings,
-                             {"set", "org.gnome.desktop.background", "picture-uri", uri}) == 0;
+bool TLinuxPlatform::SetWallpaper(const std::filesystem::path& bitmap, TWallpaperStyle style) {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    std::string error;
+    if (SetDesktopWallpaper(DesktopFromName(desktop ? desktop : ""), bitmap, style, RunCommand,
+                            &error))
+        return true;
+    std::cerr << "The wallpaper cannot be set: " << error << std::endl;
+    return false;
 }
 
 bool TLinuxPlatform::StartOwnExecutable() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopWallpaper.h"
+
 class QScreen;
 
 namespace lumivale {
@@ -38,8 +40,9 @@ class TPlatform {
     // Opens an address (http, https or mailto only) in the user's default handler. False when
     // the address is refused or no handler took it.
     virtual bool OpenAddress(const std::string& utf8Url) = 0;
-    // Makes the bitmap file the desktop wallpaper; false when no way to set it was found.
-    virtual bool SetWallpaper(const std::filesystem::path& bitmap) = 0;
+    // Makes the bitmap file the desktop wallpaper, centred or stretched, through the desktop's
+    // own setter; false (with the reason on stderr) when none was found or it failed.
+    virtual bool SetWallpaper(const std::filesystem::path& bitmap, TWallpaperStyle style) = 0;
     // Starts this program's file again without arguments (not waiting for it).
     virtual bool StartOwnExecutable() = 0;
     // Shows the error box (error icon, caption, text) and returns when the user closed it.

@@ -69,8 +69,9 @@ bool TRecordingPlatform::OpenAddress(const std::string& utf8Url) {
     return IsOpenableAddress(utf8Url);
 }
 
-bool TRecordingPlatform::SetWallpaper(const std::filesystem::path& bitmap) {
-    Record("SetWallpaper " + bitmap.string());
+bool TRecordingPlatform::SetWallpaper(const std::filesystem::path& bitmap, TWallpaperStyle style) {
+    Record("SetWallpaper " + bitmap.string() +
+           (style == TWallpaperStyle::Stretched ? " stretched" : " centred"));
     return true;
 }
 

@@ -34,7 +34,7 @@ class TRecordingPlatform final : public TPlatform {
     void SetScreenSaverRunning(bool running) override;
     void SetDisplayPropertiesEnabled(bool enabled) override;
     bool OpenAddress(const std::string& utf8Url) override;
-    bool SetWallpaper(const std::filesystem::path& bitmap) override;
+    bool SetWallpaper(const std::filesystem::path& bitmap, TWallpaperStyle style) override;
     bool StartOwnExecutable() override;
     void ShowErrorBox(const std::string& utf8Caption, const std::string& utf8Text) override;
     QImage CaptureDesktop(int monitor) override;

@@ -203,13 +203,18 @@ TEST_F(SaverWindow, ConfigurationWritesNothingUntilClosedThenEverySetting) {
     EXPECT_TRUE(platform_->WasCalled("SetDisplayPropertiesEnabled 1"));
 }
 
-TEST_F(SaverWindow, ConfigurationCancelLeavesTheStoreAsItWas) {
+TEST_F(SaverWindow, ConfigurationPanelCloseStoresWhatTheControlsHold) {
     auto w = Make({});  // no argument: configuration without the Display Properties window
     EXPECT_FALSE(platform_->WasCalled("SetDisplayPropertiesEnabled 0"));
     w->show();
-    w->findChild<TConfigPanel*>()->OnCancel();
+    auto* panel = w->findChild<TConfigPanel*>();
+    ASSERT_NE(panel, nullptr);
+    panel->Controls().edSeconds->setValue(42);
+    panel->Controls().btnClose->click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "registry"));
+    const auto key = Store().OpenKey(Key());
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->ReadInteger("Seconds"), 42);
 }
 
 TEST_F(SaverWindow, MinimisingTheRunningSaverStartsTheProgramAgainAndCloses) {
