@@ -9,7 +9,7 @@ next to the mpv command line playing the same file with --vo=null (decoding alon
 First sound: a saver whose first melody starts with a tone, played to a private PulseAudio
 server; the time from starting the saver to the first loud sample on the null sink's monitor.
 
-    bench/saver_media.py [--build BUILD_DIR] [--seconds S] [--fps N] [--runs N]
+    bench/saver_media.py [--build BUILD_DIR] [--seconds S] [--fps N] [--runs N] [--only video|sound]
 """
 import argparse
 import json
@@ -96,17 +96,30 @@ def write_wav(path, seconds=2.0, rate=22050):
                          for i in range(n)))
 
 
-def bench_first_sound(build, runs):
+def write_midi(path):
+    """A MIDI file whose first event, at time 0, is a loud piano note held for two seconds."""
+    track = (b"\x00\xC0\x00" + b"\x00\x90\x45\x7F" + b"\x83\x60\x80\x45\x00" +
+             b"\x00\xFF\x2F\x00")
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 240) + b"MTrk" +
+                struct.pack(">I", len(track)) + track)
+
+
+def bench_first_sound(build, runs, kind):
     rate = 8000
+    melody = "m." + kind
     with tempfile.TemporaryDirectory() as folder:
-        write_wav(os.path.join(folder, "m.wav"))
+        if kind == "wav":
+            write_wav(os.path.join(folder, melody))
+        else:
+            write_midi(os.path.join(folder, melody))
         with open(os.path.join(folder, "p.bmp"), "wb") as f:
             f.write(b"BM" + struct.pack("<IHHI", 58, 0, 0, 54) +
                     struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 24, 0, 4, 2835, 2835, 0, 0) +
                     b"\0\0\xff\0")
         saver = build_saver(build, folder, {
             "pack": "raw", "settings": {"Seconds": 60, "Mute": False, "ExitESC": True},
-            "strings": {"Title": "Sound bench"}, "items": ["p.bmp"], "melodies": ["m.wav"]})
+            "strings": {"Title": "Sound bench"}, "items": ["p.bmp"], "melodies": [melody]})
         for d in ("home", "run"):
             os.makedirs(os.path.join(folder, d), mode=0o700, exist_ok=True)
         sock = os.path.join(folder, "native")
@@ -132,6 +145,7 @@ def bench_first_sound(build, runs):
                                         "--format=s16le", f"--rate={rate}", "--channels=1",
                                         "--latency-msec=10"], env=env, stdout=subprocess.PIPE)
                 heard = []
+                recording = threading.Event()
                 fd = rec.stdout.fileno()
 
                 def listen():
@@ -140,15 +154,20 @@ def bench_first_sound(build, runs):
                         chunk = os.read(fd, 320)
                         if not chunk:
                             return
+                        recording.set()
                         now = time.monotonic()
                         n = len(chunk) // 2
                         if any(abs(v) > 1000 for v in struct.unpack(f"<{n}h", chunk[:n * 2])):
                             heard.append(now)
                             return
 
-                time.sleep(1.0)  # the recording runs
                 listener = threading.Thread(target=listen, daemon=True)
                 listener.start()
+                # The recorder's first chunk comes about a second after it starts: the saver
+                # starts once the recording runs.
+                if not recording.wait(timeout=5):
+                    raise SystemExit("first sound: the recorder delivers nothing")
+                time.sleep(0.2)
                 t0 = time.monotonic()
                 proc = subprocess.Popen([saver, "/s"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -164,7 +183,7 @@ def bench_first_sound(build, runs):
             pulse.wait()
         if results:
             results.sort()
-            print(f"first sound of a WAV melody after the saver's start, {len(results)} runs: "
+            print(f"first sound of a {kind.upper()} melody after the saver's start, {len(results)} runs: "
                   f"median {results[len(results) // 2]:.0f} ms, best {results[0]:.0f} ms, "
                   f"worst {results[-1]:.0f} ms")
         else:
@@ -177,14 +196,20 @@ def main():
     parser.add_argument("--seconds", type=int, default=12)
     parser.add_argument("--fps", type=int, default=30)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", choices=("video", "sound"))
     args = parser.parse_args()
-    if shutil.which("ffmpeg") and shutil.which("Xvfb"):
+    if args.only == "sound":
+        pass
+    elif shutil.which("ffmpeg") and shutil.which("Xvfb"):
         bench_video(args.build, args.seconds, args.fps)
     else:
         print("video: needs ffmpeg and Xvfb")
     print()
-    if shutil.which("pulseaudio") and shutil.which("parec"):
-        bench_first_sound(args.build, args.runs)
+    if args.only == "video":
+        pass
+    elif shutil.which("pulseaudio") and shutil.which("parec"):
+        bench_first_sound(args.build, args.runs, "wav")
+        bench_first_sound(args.build, args.runs, "mid")
     else:
         print("first sound: needs pulseaudio and parec")
 

@@ -162,6 +162,56 @@ void WriteSnowflakes(const std::filesystem::path& dir) {
     });
 }
 
+// A short tune as a standard MIDI file (one track): a music box playing a falling and rising
+// arpeggio over a slow bass, about twelve seconds, which the saver repeats.
+void WriteTune(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> track;
+    const auto delta = [&track](std::uint32_t ticks) {
+        std::uint8_t bytes[4];
+        int n = 0;
+        do {
+            bytes[n++] = static_cast<std::uint8_t>(ticks & 0x7F);
+            ticks >>= 7;
+        } while (ticks);
+        while (n--) track.push_back(static_cast<std::uint8_t>(bytes[n] | (n ? 0x80 : 0)));
+    };
+    const auto event = [&](std::uint32_t ticks, std::initializer_list<std::uint8_t> bytes) {
+        delta(ticks);
+        track.insert(track.end(), bytes);
+    };
+    event(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});  // 500000 us a quarter note: 120 a minute
+    event(0, {0xC0, 10});                            // channel 1: music box
+    event(0, {0xC1, 48});                            // channel 2: strings
+    const int chords[4][4] = {
+        {60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
+    for (const auto& chord : chords) {
+        event(0, {0x91, static_cast<std::uint8_t>(chord[0] - 24), 70});
+        for (int step = 0; step < 12; ++step) {
+            const int i = step < 4 ? 3 - step : step < 8 ? step - 4 : 11 - step;
+            const auto note =
+                static_cast<std::uint8_t>(chord[i] + (step >= 4 && step < 8 ? 12 : 0));
+            event(0, {0x90, note, 90});
+            event(120, {0x80, note, 0});  // an eighth note at 240 ticks a quarter
+        }
+        event(0, {0x81, static_cast<std::uint8_t>(chord[0] - 24), 0});
+    }
+    event(0, {0xFF, 0x2F, 0x00});
+    std::ofstream out(path, std::ios::binary);
+    const std::uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 240};
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    const auto size = static_cast<std::uint32_t>(track.size());
+    const std::uint8_t chunk[] = {'M',
+                                  'T',
+                                  'r',
+                                  'k',
+                                  std::uint8_t(size >> 24),
+                                  std::uint8_t(size >> 16),
+                                  std::uint8_t(size >> 8),
+                                  std::uint8_t(size)};
+    out.write(reinterpret_cast<const char*>(chunk), sizeof chunk);
+    out.write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(size));
+}
+
 std::uint8_t Clamp(double v) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
@@ -208,6 +258,7 @@ int main(int argc, char** argv) {
 
     WriteClockAndCalendar(dir);
     WriteSnowflakes(dir);
+    WriteTune(dir / "tune.mid");
 
     // Colours are Windows colours (0x00BBGGRR); calendar sizes are scaled by o:cld:aspect / 10^8.
     std::ofstream(dir / "manifest.json") << R"({
@@ -217,7 +268,9 @@ int main(int argc, char** argv) {
     "Effect": [1, 2, 3, 4, 5, 6, 115, 125, 135]
   },
   "settings": { "Seconds": 5, "DisplayOrder": 0, "Stretch": 0, "EffectSpeed": 8,
-                "BackgroundColor": "#102030", "EffectSlideZoom": true, "ZoomStrength": 2 },
+                "BackgroundColor": "#102030", "EffectSlideZoom": true, "EffectRotateZoom": true,
+                "ZoomStrength": 2, "Loop": true },
+  "melodies": [ "tune.mid" ],
   "preview": "preview.bmp",
   "items": [
     { "file": "sunset.bmp", "SizeMode": 6, "LabelCaption": "Sunset", "LabelFontSize": 28,

@@ -48,6 +48,7 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
         SetOption("keepaspect", "no");
         // The picture is converted to our pixels by the CPU: the fast conversion.
         SetOption("sws-fast", "yes");
+        SetOption("sws-allow-zimg", "no");
     }
     if (mpv_initialize(mpv_.get()) < 0)
         throw std::runtime_error("the media player library could not start a player");
