@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -57,6 +58,15 @@ std::string TempFolder() {
     std::string path = folder.Path().string();
     if (path.back() != '/') path += '/';
     return path;
+}
+
+void RemoveTemporaryFile(const std::filesystem::path& file) {
+    if (file.empty()) return;
+    std::error_code error;
+    if (!std::filesystem::remove(file, error) && error &&
+        error != std::errc::no_such_file_or_directory)
+        std::cerr << "The temporary file " << file << " could not be removed: " << error.message()
+                  << std::endl;
 }
 
 }  // namespace lumivale

@@ -13,4 +13,8 @@ std::string TempFolder();
 // std::runtime_error when it cannot.
 std::filesystem::path MakePrivateFolder(const std::filesystem::path& base);
 
+// Removes a temporary file; an empty path or a file already gone is fine, any other failure
+// is reported on stderr (what is left goes with the private folder when the program ends).
+void RemoveTemporaryFile(const std::filesystem::path& file);
+
 }  // namespace lumivale

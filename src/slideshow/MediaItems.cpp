@@ -9,6 +9,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/TempFolder.h"
 #include "platform/Clock.h"
 #include "slideshow/MediaPanel.h"
 #include "slideshow/SwfHeader.h"
@@ -17,11 +18,6 @@ namespace lumivale {
 namespace {
 
 constexpr std::size_t kRowAlign = 64;  // what the renderer's fast paths want
-
-void RemoveQuietly(const std::filesystem::path& file) {
-    std::error_code ignored;
-    if (!file.empty()) std::filesystem::remove(file, ignored);
-}
 
 }  // namespace
 
@@ -79,7 +75,7 @@ bool TMediaItems::LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loop
         if (slide.Empty()) throw std::runtime_error("no slide to show the video on");
         // The video file gets its own name, which the next preparation leaves alone, and stays
         // open here until its player is done with it, whatever happens to the name.
-        RemoveQuietly(videoFile);
+        RemoveTemporaryFile(videoFile);
         std::filesystem::rename(preparedFile, videoFile);
         videoTempFile_ = videoFile;
         videoOpen_ = TOpenFile(videoFile);
@@ -117,8 +113,8 @@ bool TMediaItems::LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loop
     } catch (const std::exception& e) {
         std::cerr << "Video item " << index << " is passed over: " << e.what() << std::endl;
         videoOpen_ = TOpenFile();
-        RemoveQuietly(videoTempFile_);
-        RemoveQuietly(preparedFile);
+        RemoveTemporaryFile(videoTempFile_);
+        RemoveTemporaryFile(preparedFile);
         videoTempFile_.clear();
         passOver_ = true;
         return false;
@@ -220,7 +216,7 @@ void TMediaItems::StopVideo() {
     videoPlaying_ = false;
     if (player_) player_->Stop();
     videoOpen_ = TOpenFile();
-    RemoveQuietly(videoTempFile_);
+    RemoveTemporaryFile(videoTempFile_);
     videoTempFile_.clear();
     pixels_.reset();
     frame_.ResetAlpha(255);
@@ -240,7 +236,7 @@ void TMediaItems::StopAll() {
     videoPlaying_ = false;
     player_.reset();
     videoOpen_ = TOpenFile();
-    RemoveQuietly(videoTempFile_);
+    RemoveTemporaryFile(videoTempFile_);
     videoTempFile_.clear();
     passOver_ = false;
 }

@@ -6,6 +6,7 @@
 
 #include "base/AsciiCase.h"
 #include "base/Report.h"
+#include "base/TempFolder.h"
 #include "package/BlockExtractor.h"
 #include "package/Records.h"
 #include "render/BitmapHelpers.h"
@@ -22,11 +23,6 @@ std::unique_ptr<TBitmap32> CanvasWithBackground(TPoint size, TBitmap32& backgrou
     const TCanvasLockGuard lock(background.CanvasLock());
     background.DrawTo(*b, 0, 0);
     return b;
-}
-
-void RemoveQuietly(const std::filesystem::path& p) {
-    std::error_code ec;
-    if (!p.empty()) std::filesystem::remove(p, ec);
 }
 
 }  // namespace
@@ -112,8 +108,8 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         // 5.
         const std::int32_t mode = item->SizeMode != -1 ? item->SizeMode : c.Settings.Stretch;
         // 6. The previous job's files go; the names follow this item's extension.
-        RemoveQuietly(TempFile);
-        RemoveQuietly(TempFile2);
+        RemoveTemporaryFile(TempFile);
+        RemoveTemporaryFile(TempFile2);
         TempFile = c.TempFolder / ("SSIMG_t" + item->Ext);
         TempFile2 = c.TempFolder / ("SSIMG_t2" + item->Ext);
         // 7. The bytes.

@@ -3,17 +3,10 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/TempFolder.h"
 #include "package/BlockExtractor.h"
 
 namespace lumivale {
-namespace {
-
-void RemoveQuietly(const std::filesystem::path& file) {
-    std::error_code ignored;
-    if (!file.empty()) std::filesystem::remove(file, ignored);
-}
-
-}  // namespace
 
 bool IsSafeSoundExtension(const std::string& ext) {
     if (ext.size() < 2 || ext.size() > 8 || ext[0] != '.') return false;
@@ -60,7 +53,7 @@ void TSaverMusic::Start() {
 }
 
 void TSaverMusic::RemoveMelodyFile() {
-    if (melodyUnpacked_) RemoveQuietly(melodyFile_);
+    if (melodyUnpacked_) RemoveTemporaryFile(melodyFile_);
     melodyFile_.clear();
     melodyUnpacked_ = false;
 }
@@ -127,12 +120,12 @@ void TSaverMusic::LoadEnterSound(std::int32_t index) {
         if (!enterSndPlay_)
             enterSndPlay_ = setup_.MakePlayer ? setup_.MakePlayer() : MakeSystemAudioPlayer();
         enterSndPlay_->Close();
-        RemoveQuietly(enterSoundFile_);
+        RemoveTemporaryFile(enterSoundFile_);
         enterSoundFile_.clear();
         const TEnterSoundData& sound = sounds[std::size_t(index)];
         if (!IsSafeSoundExtension(sound.Ext)) return;
         const std::filesystem::path file = setup_.TempFolder / ("SSSnd" + sound.Ext);
-        RemoveQuietly(file);
+        RemoveTemporaryFile(file);
         if (!ExtractBlockToFile(*source_, file, EnterSoundBlock(*setup_.Package, sound))) return;
         enterSoundFile_ = file;
         enterSndPlay_->Play(file);
@@ -145,7 +138,7 @@ void TSaverMusic::StopAll() {
     if (sndPlay_) sndPlay_->Close();
     if (enterSndPlay_) enterSndPlay_->Close();
     RemoveMelodyFile();
-    RemoveQuietly(enterSoundFile_);
+    RemoveTemporaryFile(enterSoundFile_);
     enterSoundFile_.clear();
 }
 
