@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "package/ByteSource.h"
 #include "package/Cp1252.h"
 #include "settings/SaverSettings.h"
+#include "sound/MediaLibraries.h"
 #include "sound/PlayListStore.h"
 #include "sound/PlaylistWindow.h"
 
@@ -185,11 +187,15 @@ void TSSWindow::ConfigBoxActive() {
 
 void TSSWindow::StartFullScreen() {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The sound and video libraries open while the package is read.
+    if (!flags_.PreviewMode) OpenMediaLibrariesAhead();
     if (!ReadData(false)) return;
     if (flags_.PresentationMode && !package_->Trailer.AllowPresentationMode) {
         Terminate(0);
         return;
     }
+    // The music first: it waits only for what is left of opening the media libraries.
+    StartMusic();
     hook_ =
         std::make_unique<TDeactivateFilter>([this](const TInput& in) { DeactivateScrSaver(in); });
     QCoreApplication::instance()->installEventFilter(hook_.get());
@@ -265,7 +271,6 @@ void TSSWindow::StartSlideshow() {
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
     const TRect mainRect = setup.SlotRects[0];
-    StartMusic();
     setup.LoadEnterSound = [this](std::int32_t index) {
         if (music_) music_->LoadEnterSound(index);
     };
@@ -482,6 +487,14 @@ void TSSWindow::StartMusic() {
     } catch (const std::exception& e) {
         std::cerr << "The music could not be started: " << e.what() << std::endl;
     }
+}
+
+void TSSWindow::OpenMediaLibrariesAhead() {
+    mediaLibraries_ = std::async(std::launch::async, [] {
+        const std::string failed = OpenMediaLibraries();
+        if (!failed.empty())
+            std::cerr << "Sound and video cannot be played: " << failed << std::endl;
+    });
 }
 
 void TSSWindow::ReleaseResources() {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,9 @@ class TSSWindow final : public QWidget {
     void CreateExtraWindows();
     void StartSlideshow();
     void StartMusic();
+    // Starts opening the sound and video libraries on a worker; the first player waits for
+    // what is left of it.
+    void OpenMediaLibrariesAhead();
     void SaveSettings();
     void ReleaseResources();
 
@@ -146,6 +150,8 @@ class TSSWindow final : public QWidget {
     std::unique_ptr<TSaverMusic> music_;       // melodies and enter sounds of the full-screen saver
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     TNetworkFeatures network_;  // what the media update and the RSS reader give the window
+    // Opening the media libraries: joined before anything it reaches goes.
+    std::future<void> mediaLibraries_;
     // Declared last: destroyed first, so that no worker outlives what it reads.
     TWorkerSet workers_;
 };

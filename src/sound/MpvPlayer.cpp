@@ -1,4 +1,5 @@
 #include "sound/MpvPlayer.h"
+#include "sound/MediaLibraries.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -12,14 +13,14 @@
 namespace lumivale {
 
 void TMpvPlayer::TDestroyPlayer::operator()(mpv_handle* mpv) const {
-    mpv_terminate_destroy(mpv);
+    Mpv().mpv_terminate_destroy(mpv);
 }
 
 void TMpvPlayer::TFreeRender::operator()(mpv_render_context* render) const {
-    mpv_render_context_free(render);
+    Mpv().mpv_render_context_free(render);
 }
 
-TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
+TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(Mpv().mpv_create()) {
     if (!mpv_) throw std::runtime_error("the media player library could not make a player");
     // Only what we hand over is played: no configuration, scripts, or files found beside it,
     // no playlist entries or streams that a file refers to, no address lookups.
@@ -50,18 +51,18 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
         SetOption("sws-fast", "yes");
         SetOption("sws-allow-zimg", "no");
     }
-    if (mpv_initialize(mpv_.get()) < 0)
+    if (Mpv().mpv_initialize(mpv_.get()) < 0)
         throw std::runtime_error("the media player library could not start a player");
     if (kind_ == TKind::Video) {
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context* render = nullptr;
-        if (mpv_render_context_create(&render, mpv_.get(), params) < 0)
+        if (Mpv().mpv_render_context_create(&render, mpv_.get(), params) < 0)
             throw std::runtime_error("the media player library could not render video");
         render_.reset(render);
         // On the library's thread: only a flag, read by the frame clock on the GUI thread.
-        mpv_render_context_set_update_callback(
+        Mpv().mpv_render_context_set_update_callback(
             render_.get(),
             [](void* self) {
                 static_cast<TMpvPlayer*>(self)->frameDue_.store(true, std::memory_order_release);
@@ -70,7 +71,7 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
     }
     // On the library's thread: a queued call onto this object's thread, which drops it when
     // this object is gone.
-    mpv_set_wakeup_callback(
+    Mpv().mpv_set_wakeup_callback(
         mpv_.get(),
         [](void* self) {
             auto* player = static_cast<TMpvPlayer*>(self);
@@ -82,14 +83,14 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(mpv_create()) {
 
 TMpvPlayer::~TMpvPlayer() {
     // No callback runs once these return; then the render context goes before the player.
-    if (render_) mpv_render_context_set_update_callback(render_.get(), nullptr, nullptr);
-    mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
+    if (render_) Mpv().mpv_render_context_set_update_callback(render_.get(), nullptr, nullptr);
+    Mpv().mpv_set_wakeup_callback(mpv_.get(), nullptr, nullptr);
     render_.reset();
     mpv_.reset();
 }
 
 void TMpvPlayer::SetOption(const char* name, const char* value) {
-    if (mpv_set_option_string(mpv_.get(), name, value) < 0)
+    if (Mpv().mpv_set_option_string(mpv_.get(), name, value) < 0)
         std::cerr << "The media player ignores the option " << name << "=" << value << std::endl;
 }
 
@@ -99,7 +100,7 @@ bool TMpvPlayer::Open(const std::filesystem::path& file) {
     current_ = 0;
     awaitingStart_ = true;
     frameDue_ = false;
-    if (mpv_command(mpv_.get(), command) < 0) {
+    if (Mpv().mpv_command(mpv_.get(), command) < 0) {
         awaitingStart_ = false;
         return false;
     }
@@ -110,31 +111,31 @@ void TMpvPlayer::Stop() {
     current_ = 0;
     awaitingStart_ = false;
     const char* command[] = {"stop", nullptr};
-    mpv_command(mpv_.get(), command);
+    Mpv().mpv_command(mpv_.get(), command);
 }
 
 void TMpvPlayer::SetVolume(int volume) {
     double v = volume < 0 ? 0 : volume > 100 ? 100 : volume;
-    mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &v);
+    Mpv().mpv_set_property(mpv_.get(), "volume", MPV_FORMAT_DOUBLE, &v);
 }
 
 void TMpvPlayer::SetMute(bool mute) {
     int flag = mute ? 1 : 0;
-    mpv_set_property(mpv_.get(), "mute", MPV_FORMAT_FLAG, &flag);
+    Mpv().mpv_set_property(mpv_.get(), "mute", MPV_FORMAT_FLAG, &flag);
 }
 
 void TMpvPlayer::SetLoop(bool loop) {
-    mpv_set_property_string(mpv_.get(), "loop-file", loop ? "inf" : "no");
+    Mpv().mpv_set_property_string(mpv_.get(), "loop-file", loop ? "inf" : "no");
 }
 
 void TMpvPlayer::SetCover(bool cover) {
-    mpv_set_property_string(mpv_.get(), "keepaspect", cover ? "yes" : "no");
-    mpv_set_property_string(mpv_.get(), "panscan", cover ? "1.0" : "0.0");
+    Mpv().mpv_set_property_string(mpv_.get(), "keepaspect", cover ? "yes" : "no");
+    Mpv().mpv_set_property_string(mpv_.get(), "panscan", cover ? "1.0" : "0.0");
 }
 
 bool TMpvPlayer::Render(void* pixels, int width, int height, std::size_t stride) {
     if (!render_ || width <= 0 || height <= 0) return false;
-    if (!(mpv_render_context_update(render_.get()) & MPV_RENDER_UPDATE_FRAME)) return false;
+    if (!(Mpv().mpv_render_context_update(render_.get()) & MPV_RENDER_UPDATE_FRAME)) return false;
     int size[2] = {width, height};
     char format[] = "bgr0";
     mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
@@ -142,19 +143,19 @@ bool TMpvPlayer::Render(void* pixels, int width, int height, std::size_t stride)
                                  {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                  {MPV_RENDER_PARAM_SW_POINTER, pixels},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    return mpv_render_context_render(render_.get(), params) >= 0;
+    return Mpv().mpv_render_context_render(render_.get(), params) >= 0;
 }
 
 std::int64_t TMpvPlayer::DroppedFrames() const {
     std::int64_t dropped = 0, late = 0;
-    mpv_get_property(mpv_.get(), "frame-drop-count", MPV_FORMAT_INT64, &dropped);
-    mpv_get_property(mpv_.get(), "decoder-frame-drop-count", MPV_FORMAT_INT64, &late);
+    Mpv().mpv_get_property(mpv_.get(), "frame-drop-count", MPV_FORMAT_INT64, &dropped);
+    Mpv().mpv_get_property(mpv_.get(), "decoder-frame-drop-count", MPV_FORMAT_INT64, &late);
     return dropped + late;
 }
 
 double TMpvPlayer::FramesPerSecond() const {
     double fps = 0;
-    mpv_get_property(mpv_.get(), "container-fps", MPV_FORMAT_DOUBLE, &fps);
+    Mpv().mpv_get_property(mpv_.get(), "container-fps", MPV_FORMAT_DOUBLE, &fps);
     return fps;
 }
 
@@ -162,7 +163,7 @@ void TMpvPlayer::DrainEvents() {
     // A handler may close or replace this player: what follows checks that it still exists.
     QPointer<TMpvPlayer> alive(this);
     for (;;) {
-        const mpv_event* event = mpv_wait_event(mpv_.get(), 0);
+        const mpv_event* event = Mpv().mpv_wait_event(mpv_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE) return;
         switch (event->event_id) {
             case MPV_EVENT_START_FILE: {
@@ -176,8 +177,10 @@ void TMpvPlayer::DrainEvents() {
                 if (kind_ != TKind::Video || current_ == 0 || !OnVideoSize) break;
                 std::int64_t w = 0, h = 0;
                 const bool shown = event->event_id == MPV_EVENT_VIDEO_RECONFIG;
-                mpv_get_property(mpv_.get(), shown ? "dwidth" : "width", MPV_FORMAT_INT64, &w);
-                mpv_get_property(mpv_.get(), shown ? "dheight" : "height", MPV_FORMAT_INT64, &h);
+                Mpv().mpv_get_property(mpv_.get(), shown ? "dwidth" : "width", MPV_FORMAT_INT64,
+                                       &w);
+                Mpv().mpv_get_property(mpv_.get(), shown ? "dheight" : "height", MPV_FORMAT_INT64,
+                                       &h);
                 // A file without a picture reports its size as 0 x 0 once loaded.
                 if (shown && (w <= 0 || h <= 0)) break;
                 OnVideoSize(int(std::clamp<std::int64_t>(w, 0, 1 << 16)),
