@@ -56,8 +56,12 @@ OutputFile::OutputFile(std::string out, unsigned mode) : out_(std::move(out)), m
         return;
     }
     target_ = FollowLinks(out_, out_);
-    temp_ = target_.parent_path() /
-            ("." + target_.filename().string() + ".partial-" + std::to_string(::getpid()));
+    // Appended piece by piece: GCC 12 at -O3 warns wrongly about "." + string.
+    std::string partial = ".";
+    partial += target_.filename().string();
+    partial += ".partial-";
+    partial += std::to_string(::getpid());
+    temp_ = target_.parent_path() / partial;
     // Never through a name someone else put there.
     const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
