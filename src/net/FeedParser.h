@@ -1,6 +1,10 @@
 #pragma once
-// Our feed parser: the entries of an RSS 2.0 (and 0.9x), RDF (RSS 1.0) or Atom feed, each with
-// title, link, description and publication date, in feed order.
+// Our feed parser: the entries of an RSS 0.9x to 2.0, RDF (RSS 1.0), Atom (1.0 and 0.3) or CDF
+// feed, each with title, link, description and publication date, in feed order. It reads feeds
+// as they are served: HTML character references, stray ampersands, legacy and wrong charsets,
+// bytes that are not text, a document cut short, the many date forms, undeclared prefixes.
+// It stays safe: a DOCTYPE is refused, so no entity is ever defined by the document, nothing is
+// fetched, and sizes and counts are bounded.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,18 +15,27 @@
 namespace lumivale {
 
 inline constexpr std::size_t kMaxFeedEntries = 500;
+// The most text read of one feed, after decoding and repair.
+inline constexpr std::size_t kMaxFeedTextBytes = std::size_t{16} << 20;
 
 struct TFeedEntry {
-    std::string Title;
-    std::string Link;
+    std::string Title;        // may hold markup
+    std::string Link;         // absolute when the feed's address is known
     std::string Description;  // may hold markup
     double Date = 0;          // days since 30 December 1899, UTC; 0 without a date
 };
 
-// The first `maxEntries` entries; the rest of the document is not read. Throws TXmlError for a
-// document that is not well-formed (up to the last entry read), has a DOCTYPE, or whose root is
-// not a feed.
-std::vector<TFeedEntry> ParseFeed(std::string_view document,
+// Where a feed came from.
+struct TFeedSource {
+    std::string Address;  // the address it was read from, after redirects: the base of links
+    std::string Charset;  // the charset of the HTTP Content-Type; empty without one
+};
+
+// The first `maxEntries` complete entries; the rest of the document is not read. A document
+// that breaks off or turns into junk gives the entries complete before that point. Throws
+// TXmlError for a document that has a DOCTYPE, whose root is not a feed, or that breaks off
+// before its first entry is complete.
+std::vector<TFeedEntry> ParseFeed(std::string_view document, const TFeedSource& source = {},
                                   std::size_t maxEntries = kMaxFeedEntries);
 
 }  // namespace lumivale

@@ -123,6 +123,7 @@ TAttempt GetOnce(QNetworkAccessManager& manager, const QUrl& url, const THttpOpt
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
         return attempt;
     }
+    attempt.Result.ContentType = reply->rawHeader("Content-Type").left(1024).toStdString();
     attempt.Result.Ok = true;
     return attempt;
 }
@@ -159,6 +160,8 @@ THttpResult HttpGet(std::string_view address, const THttpOptions& options, std::
         }
         if (attempt.RedirectTo.isEmpty()) {
             result.Bytes += attempt.BodyBytes;
+            result.ContentType = attempt.Result.ContentType;
+            result.Url = url.toString().toStdString();
             result.Ok = true;
             return result;
         }

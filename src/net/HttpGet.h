@@ -26,6 +26,8 @@ struct THttpResult {
     bool Ok = false;
     std::string Error;  // why not, in words
     std::int64_t Bytes = 0;
+    std::string ContentType;  // the Content-Type header of the answer, as sent
+    std::string Url;          // the address that answered, after redirects
 };
 
 // Only these schemes are fetched.

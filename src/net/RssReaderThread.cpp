@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "net/FeedCharset.h"
 #include "net/FeedParser.h"
 #include "net/WorkerPriority.h"
 
@@ -80,7 +81,8 @@ void TRssReaderThread::Execute(std::stop_token stop) {
                 continue;
             }
             auto batch = std::make_shared<std::vector<TRssItem>>(
-                BatchFromFeed(ParseFeed(body), static_cast<std::int32_t>(f)));
+                BatchFromFeed(ParseFeed(body, {got.Url, CharsetFromContentType(got.ContentType)}),
+                              static_cast<std::int32_t>(f)));
             body.clear();
             body.shrink_to_fit();
             // The list and the hook belong to the GUI thread: the task holds its own copies.
