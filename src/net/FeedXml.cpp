@@ -172,6 +172,7 @@ bool TFeedXml::ReadContent(std::string& out, bool markup) {
     bool child = false;
     // Where the only element at the top of the content begins and ends inside `out`.
     std::size_t inner = 0, innerEnd = 0;
+    std::size_t startTagEnd = std::string::npos;
     int topElements = 0;
     bool topText = false, topDiv = false;
     for (;;) {
@@ -211,6 +212,7 @@ bool TFeedXml::ReadContent(std::string& out, bool markup) {
                 out += '"';
             }
             out += '>';
+            startTagEnd = out.size();
             if (depth_ == depth + 1) {
                 ++topElements;
                 topDiv = local == u"div";
@@ -220,6 +222,12 @@ bool TFeedXml::ReadContent(std::string& out, bool markup) {
             if (depth_ < depth) break;
             if (!child) continue;
             if (depth_ == depth) innerEnd = out.size();
+            if (out.size() == startTagEnd) {
+                // An empty element ("<br/>").
+                out.insert(out.size() - 1, "/");
+                if (depth_ == depth) inner = innerEnd = out.size();
+                continue;
+            }
             out += "</";
             AppendUtf8(out, LocalPart(reader_.qualifiedName()));
             out += '>';

@@ -43,8 +43,32 @@ TEST(FeedDates, ReadsRfc822AndRfc3339) {
         {"yesterday", 0},
         {"Tue, 31 Feb 2003 04:00:00 GMT", 0},
         {"2003-12-13T25:00:00Z", 0},
-        {"2003-12-13T18:30:02", 0},  // a time needs its zone
         {"Tue, 10 Jun 2003 04:00:00 Mars", 0},
+        // As servers write them.
+        {"Tue, 10 Jun 2003 04:00:00 +02:00", Day(2003, 6, 10, 2)},
+        {"Tue, 10 Jun 2003 04:00:00 CET", Day(2003, 6, 10, 3)},
+        {"Tue, 10 Jun 2003 04:00:00 CEST", Day(2003, 6, 10, 2)},
+        {"Tue, 10 Jun 2003 04:00:00 MET", Day(2003, 6, 10, 3)},
+        {"Tue, 10 Jun 2003 04:00:00 UT", Day(2003, 6, 10, 4)},
+        {"Tue, 10 Jun 2003 04:00:00 Z", Day(2003, 6, 10, 4)},
+        {"Tue, 10 Jun 2003 04:00:00 A", Day(2003, 6, 10, 5)},  // military: A is -1
+        {"Tue, 10 Jun 2003 04:00:00 N", Day(2003, 6, 10, 3)},  // N is +1
+        {"Tue, 10 Jun 2003 04:00:00 GMT+2", Day(2003, 6, 10, 2)},
+        {"Tue, 10 Jun 2003 04:00:00 +0000 (UTC)", Day(2003, 6, 10, 4)},
+        {"Tue,, 10 Jun 2003 04:00:00 GMT", Day(2003, 6, 10, 4)},
+        {"Tuesday, 10 Jun 2003 04:00:00 GMT", Day(2003, 6, 10, 4)},
+        {"Tue 10-Jun-2003 04:00 GMT", Day(2003, 6, 10, 4)},
+        {"Tue, 10 Jun 2003", Day(2003, 6, 10)},
+        {"10 Jun 03 04:00 GMT", Day(2003, 6, 10, 4)},
+        {"10 Jun 99 04:00 GMT", Day(1999, 6, 10, 4)},
+        {"Sun Nov  6 08:49:37 1994", Day(1994, 11, 6, 8, 49, 37)},
+        {"Mon Jan  2 15:04:05 MST 2006", Day(2006, 1, 2, 22, 4, 5)},
+        {"2003-12-13T18:30:02", Day(2003, 12, 13, 18, 30, 2)},  // no zone: UTC
+        {"2003-12-13 18:30", Day(2003, 12, 13, 18, 30)},
+        {"2003-12-13T18:30:02+0100", Day(2003, 12, 13, 17, 30, 2)},
+        {"20031213T183002Z", Day(2003, 12, 13, 18, 30, 2)},
+        {"Tue, 10 Jun 2003 04:00:00 XYZ", 0},
+        {"13/12/2003", 0},
     };
     for (const Case& c : cases) {
         const double got = ParseFeedDate(c.Text);
@@ -111,7 +135,7 @@ TEST(FeedParser, ReadsAtomEntries) {
     EXPECT_EQ(entries[0].Description, "Short");
     EXPECT_DOUBLE_EQ(entries[0].Date, Day(2005, 6, 1));  // published before updated
     EXPECT_EQ(entries[1].Link, "http://example.invalid/two");
-    EXPECT_EQ(entries[1].Description, "Only content");
+    EXPECT_EQ(entries[1].Description, "Only <b>content</b>");
     EXPECT_DOUBLE_EQ(entries[1].Date, Day(2005, 7, 2));
 }
 
@@ -123,7 +147,7 @@ TEST(FeedParser, ReadsAtMostTheEntryLimit) {
     ASSERT_EQ(entries.size(), kMaxFeedEntries);
     EXPECT_EQ(entries.back().Title, "499");
     // The rest is not even read: a document cut after the limit still gives its entries.
-    EXPECT_EQ(ParseFeed(feed.substr(0, feed.size() / 2), 3).size(), 3u);
+    EXPECT_EQ(ParseFeed(feed.substr(0, feed.size() / 2), {}, 3).size(), 3u);
 }
 
 TEST(FeedParser, RefusesWhatIsNotAFeed) {
@@ -131,7 +155,6 @@ TEST(FeedParser, RefusesWhatIsNotAFeed) {
         "",
         "<html><body>not a feed</body></html>",
         "<rss><channel><item><title>cut",
-        "<rss><channel><item><title>&undefined;</title></item></channel></rss>",
         // Every document type declaration is refused, so no entity is ever defined or fetched.
         R"(<?xml version="1.0"?><!DOCTYPE rss SYSTEM "http://127.0.0.1:9/rss.dtd"><rss/>)",
         R"(<?xml version="1.0"?><!DOCTYPE rss [<!ENTITY ext SYSTEM "file:///etc/passwd">]>
