@@ -66,6 +66,23 @@ TEST_F(NetworkWorkers, TwoFeedsMergedByDateAndByPosition) {
         EXPECT_NE(request.find("User-Agent: Lumivale 5.0; RSS reader"), std::string::npos);
 }
 
+TEST_F(NetworkWorkers, AFeedIsReadWithItsHttpCharsetAndItsAddress) {
+    // windows-1252 bytes the document does not declare, and a relative link, behind a redirect:
+    // the HTTP charset decodes them and the address that answered resolves the link.
+    server_.Route("/old/feed", test::Redirect("/news/feed.xml"));
+    server_.Route("/news/feed.xml", test::Body("<rss><channel><item><title>\x93"
+                                               "Caf\xE9\x94</title><link>story/1"
+                                               "</link></item></channel></rss>",
+                                               "text/xml; charset=ISO-8859-1"));
+    auto items = std::make_shared<TRssItemList>(false);
+    TRssReaderThread reader(gui_, server_.Url("/old/feed"), items);
+    ASSERT_TRUE(test::ServeEventsUntil([&] { return reader.Finished(); }));
+    test::ServeEventsUntil([&] { return !items->Items().empty(); });
+    ASSERT_EQ(items->Items().size(), 1u);
+    EXPECT_EQ(items->Items()[0].EntryTitle, "\u201CCaf\u00E9\u201D");
+    EXPECT_EQ(items->Items()[0].EntryLink, server_.Url("/news/story/1"));
+}
+
 TEST_F(NetworkWorkers, AReaderStopsWhileAServerSaysNothing) {
     server_.Route("/silent", test::Silence());
     auto items = std::make_shared<TRssItemList>(false);
