@@ -12,6 +12,10 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t kMaxEntityName = 40;
 constexpr std::size_t kMaxDigits = 8;
+// A tag longer than this, or with more attributes, ends the text: the XML reader's time grows
+// with the square of the attributes of one element.
+constexpr std::size_t kMaxTag = std::size_t{1} << 20;
+constexpr std::size_t kMaxAttributes = 256;
 
 // What browsers show for the references &#128; to &#159;: the windows-1252 characters.
 constexpr std::array<char16_t, 32> kWindows1252High = {
@@ -117,7 +121,7 @@ std::size_t Utf8Length(std::string_view s) {
 class TPass {
   public:
     TPass(std::string_view in, std::size_t maxBytes, std::string& out)
-        : in_(in), max_(maxBytes), out_(out) {}
+        : in_(in), max_(maxBytes), out_(out), end_(in.size()) {}
 
     // True when something was repaired (the text is then in `out`).
     bool Run() {
@@ -151,6 +155,10 @@ class TPass {
                 } else if (c == '&') {
                     i = Reference(i);
                 } else if (c == '<') {
+                    if (!TagFits(i)) {
+                        Cut(i);
+                        break;
+                    }
                     end = Markup(i);
                     i += end.empty() ? 1 : (end == "?>" ? 2 : end == "-->" ? 4 : 9);
                     if (!end.empty()) break;
@@ -160,13 +168,46 @@ class TPass {
             }
         }
         if (!changed_) return false;
-        if (!full_) out_.append(in_.substr(copied_));
+        if (!full_) out_.append(in_.substr(copied_, end_ - copied_));
         return true;
     }
 
-    bool Full() const { return full_; }
+    // Where the input ends: its size, or the start of a tag that was too long.
+    std::size_t End() const { return end_; }
 
   private:
+    void Cut(std::size_t at) {
+        end_ = at;
+        if (changed_) {
+            out_.append(in_.substr(copied_, at - copied_));
+            copied_ = at;
+        }
+        full_ = true;  // ends the pass
+    }
+
+    // Whether the tag at `at` is short enough: no longer than kMaxTag bytes and with at most
+    // kMaxAttributes attributes before its ">" (a "<" ends the look, even inside quotes, where
+    // XML does not allow it, so that every byte is looked at once).
+    bool TagFits(std::size_t at) const {
+        const std::size_t limit = std::min(in_.size(), at + kMaxTag);
+        char quote = 0;
+        std::size_t attributes = 0;
+        for (std::size_t j = at + 1; j < limit; ++j) {
+            const char c = in_[j];
+            if (c == '<') return true;
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '>') {
+                return true;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=' && ++attributes > kMaxAttributes) {
+                return false;
+            }
+        }
+        return limit == in_.size();
+    }
+
     void Replace(std::size_t from, std::size_t to, std::string_view with) {
         if (!changed_) {
             out_.reserve(std::min(max_, in_.size() + in_.size() / 8 + 64));
@@ -254,6 +295,7 @@ class TPass {
     std::size_t max_;
     std::string& out_;
     std::size_t copied_ = 0;
+    std::size_t end_;
     bool changed_ = false;
     bool full_ = false;
 };
@@ -271,7 +313,7 @@ std::string_view CutAt(std::string_view text, std::size_t max) {
 TFeedRepair::TFeedRepair(std::string_view utf8, std::size_t maxBytes) {
     TPass pass(utf8, maxBytes, owned_);
     repaired_ = pass.Run();
-    text_ = CutAt(repaired_ ? std::string_view(owned_) : utf8, maxBytes);
+    text_ = CutAt(repaired_ ? std::string_view(owned_) : utf8.substr(0, pass.End()), maxBytes);
 }
 
 }  // namespace lumivale

@@ -15,6 +15,7 @@ namespace lumivale {
 class TFeedRepair {
   public:
     // At most `maxBytes` of repaired text are kept: a longer one is cut, at a character's start.
+    // A tag longer than 1 MB or with more than 256 attributes also ends the text, before it.
     TFeedRepair(std::string_view utf8, std::size_t maxBytes);
     TFeedRepair(const TFeedRepair&) = delete;
     TFeedRepair& operator=(const TFeedRepair&) = delete;

@@ -5,6 +5,11 @@
 namespace lumivale {
 namespace {
 
+// Deeper nesting, or more namespace declarations and bases in force, is a fault of the
+// document: each element looks its namespace up among those in force.
+constexpr int kMaxDepth = 256;
+constexpr std::size_t kMaxScopes = 128;
+
 // The prefixes feeds use, for documents that forget to declare them.
 struct TKnownPrefix {
     QLatin1StringView Prefix;
@@ -84,6 +89,11 @@ QXmlStreamReader::TokenType TFeedXml::Read() {
     }
     if (token == QXmlStreamReader::StartElement) Enter();
     if (token == QXmlStreamReader::EndElement) Leave();
+    if (depth_ > kMaxDepth || scopes_.size() > kMaxScopes) {
+        fault_ = depth_ > kMaxDepth ? "the elements nest too deep"
+                                    : "too many namespace declarations are in force";
+        return QXmlStreamReader::Invalid;
+    }
     return token;
 }
 

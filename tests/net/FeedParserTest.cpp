@@ -182,5 +182,22 @@ TEST(FeedParser, RefusesEntityExpansionAtOnce) {
     }
 }
 
+TEST(FeedParser, StopsAtTagsNestingAndDeclarationsBeyondItsBounds) {
+    // Each would cost the reader time that grows with its square; the entries before it stay.
+    const std::string first = "<rss><channel><item><title>first</title></item>";
+    std::string attributes = "<item";
+    for (int i = 0; i < 300; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+    std::string nesting = "<item>", declarations = "<item>";
+    for (int i = 0; i < 300; ++i) {
+        nesting += "<a>";
+        declarations += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
+    }
+    for (const std::string& hostile : {attributes + ">", nesting, declarations}) {
+        const auto entries = ParseFeed(first + hostile + "</item></channel></rss>");
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Title, "first");
+    }
+}
+
 }  // namespace
 }  // namespace lumivale
