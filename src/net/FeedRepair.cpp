@@ -155,11 +155,11 @@ class TPass {
                 } else if (c == '&') {
                     i = Reference(i);
                 } else if (c == '<') {
-                    if (!TagFits(i)) {
+                    end = Markup(i);
+                    if (end.empty() && i + 1 < n && IsAlpha(in_[i + 1]) && !TagFits(i)) {
                         Cut(i);
                         break;
                     }
-                    end = Markup(i);
                     i += end.empty() ? 1 : (end == "?>" ? 2 : end == "-->" ? 4 : 9);
                     if (!end.empty()) break;
                 } else {
