@@ -24,7 +24,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     const TPackage& package = *setup_.Package;
     TSaverConfig& config = *setup_.Config;
     effectSelection_ = config.Effect;
-    source_ = std::make_unique<FileByteSource>(setup_.PackageFile);
+    source_ = std::make_shared<FileByteSource>(setup_.PackageFile);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
 
@@ -56,6 +56,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     TPreparationContext context;
     context.Package = setup_.Package;
     context.Source = source_.get();
+    context.SharedSource = source_;
     context.Settings = config;
     context.BackgroundSettings = background;
     context.Backgrounds = &backgrounds_;
@@ -128,64 +129,40 @@ void TSlideshow::AnimateGif() {
     if (engine_->Active() || slideSlot_ < 0 || cleanFrames_[slideSlot_].Empty()) return;
     const TSaverConfig& c = *setup_.Config;
     const TPackageTrailer& t = setup_.Package->Trailer;
-    panZoom_ = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
-    const std::int32_t slot = slideSlot_;
-    motion_.Start(imageRect_, cleanFrames_[slot].Height(), panZoom_, *setup_.Random, NowMs());
-    const bool gifMoves = gifShown_ && gifFrames_.Frames.size() > 1;
+    TMovingSlideSetup moving;
+    moving.Background = backgroundBitmap_.get();
+    moving.ImageFrame = imageFrameBitmap_.get();
+    moving.ImageRect = imageRect_;
+    moving.PanZoom = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
+    moving.IntervalMs = interval_;
+    moving.Gif = std::move(gifDecoder_);
+    moving.GifLayout = gifLayout_;
+    moving.GifFirstDelayMs = gifFirstDelayMs_;
     // A still picture that does not move needs no frames at all.
-    if (!motion_.Moves() && !gifMoves) return;
-    if (imageFrameBitmap_->Empty() || backgroundBitmap_->Empty()) return;
-    motionSlot_ = slot;
-    motionFrameCurrent_ = false;
+    if (!moving_.Start(std::move(moving), *setup_.Random, NowMs())) return;
+    motionSlot_ = slideSlot_;
+    // The window may paint before the next tick: the frame it shows is this slide's.
+    PanZoomFrame(false);
     if (setup_.Clock) setup_.Clock->Wake();
-}
-
-bool TSlideshow::AdvanceGif() {
-    const std::int32_t before = gif_.FrameIndex;
-    const std::uint32_t now = NowMs();
-    if (!gif_.Advance(now, gifFrames_.DelaysMs, gifFrames_.Loops)) return false;
-    if (!setup_.StatsFile.empty()) {
-        const auto count = static_cast<std::int32_t>(gifFrames_.Frames.size());
-        gifStats_.Shown += (gif_.FrameIndex - before + count) % count;
-        gifStats_.LateMs.push_back(static_cast<double>(now - gif_.FrameClock));
-    }
-    return true;
 }
 
 bool TSlideshow::PanZoomFrame(bool final) {
     if (motionSlot_ < 0) return false;
-    const bool gif = gifShown_ && !gifFrames_.Frames.empty();
-    const bool gifChanged = gif && !final && AdvanceGif();
-    if (!final && motionFrameCurrent_ && !gifChanged && !motion_.Moves()) return false;
-    if (gif && (gifChanged || !motionFrameCurrent_)) {
-        // The frame due now goes into the image frame, stretched over it.
-        const TBitmap32& gifFrame = gifFrames_.Frames[std::size_t(gif_.FrameIndex)];
-        TBitmap32& imageFrame = *imageFrameBitmap_;
-        imageFrame.Clear(clTransparent32);
-        DrawBitmap(imageFrame, imageFrame.BoundsRect(), gifFrame, TFloatRect(gifFrame.BoundsRect()),
-                   TDrawMode::Opaque, 255, TResampler::Linear);
-    }
-    if (!final) motion_.Update(NowMs(), interval_);
-    DrawPanZoomFrame(motionFrame_, *backgroundBitmap_, *imageFrameBitmap_, imageRect_, motion_,
-                     panZoom_);
+    if (!final && !moving_.Advance(NowMs())) return false;
+    moving_.Draw(motionFrame_);
     if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
-    motionFrameCurrent_ = true;
     // Shown as the screen shows it, alpha does not matter; the last frame, which the next
     // transition starts from, is made opaque like every slide.
     if (final) motionFrame_.ResetAlpha(255);
     return true;
 }
 
-void TSlideshow::WriteGifStats() {
-    if (setup_.StatsFile.empty() || !gifShown_ || gifFrames_.Frames.size() < 2) return;
-    gifStats_.GifFrames = static_cast<int>(gifFrames_.Frames.size());
-    gifStats_.Slot = slideSlot_;
-    gifStats_.Ms = NowMs() - gifStartMs_;
-    gifStats_.Due = TGifPlayback::ChangesDue(gifStats_.Ms, gifFrames_.DelaysMs, gifFrames_.Loops);
+void TSlideshow::WriteGifStats(TGifStats stats) {
+    if (setup_.StatsFile.empty()) return;
+    stats.Slot = motionSlot_;
     std::string error;
-    if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(gifStats_), &error))
+    if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(stats), &error))
         std::cerr << "The GIF statistics could not be written: " << error << std::endl;
-    gifStats_ = {};
 }
 
 void TSlideshow::StopGif() {
@@ -201,11 +178,11 @@ void TSlideshow::StopGif() {
             std::cerr << "The moving slide could not be stopped where it was: " << e.what()
                       << std::endl;
         }
+        if (std::optional<TGifStats> stats = moving_.Stop(NowMs())) WriteGifStats(*stats);
         motionSlot_ = -1;
         if (setup_.Clock) setup_.Clock->Invalidate(slot);
     }
-    WriteGifStats();
-    gifShown_ = false;
+    gifDecoder_.reset();
 }
 
 void TSlideshow::TransitionEnded() {
@@ -355,13 +332,9 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         shownItem_ = index;
         // The background and image-frame pairs are exchanged, never copied.
         std::swap(backgroundBitmap_, prepared.BackgroundBitmap);
-        if (prepared.AnimatedGif) {
-            std::swap(gifFrames_, prepared.GifFrames);
-            gifShown_ = true;
-            gif_.Start(NowMs());
-            gifStartMs_ = gif_.FrameClock;
-            gifStats_ = {};
-        }
+        gifDecoder_ = std::move(prepared.GifDecoder);
+        gifLayout_ = prepared.GifLayout;
+        gifFirstDelayMs_ = prepared.GifFirstDelayMs;
         imageRect_ = prepared.ImageRect;
         std::swap(imageFrameBitmap_, prepared.ImageFrameBitmap);
         TBitmap32 slide = std::move(*prepared.SlideBitmap);
