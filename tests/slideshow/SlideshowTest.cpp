@@ -247,7 +247,8 @@ TEST_F(SlideshowTest, APanningSlideMovesWithoutAChangeAndTheNextChangeStartsWher
     });
     slideshow_->Start();
     Settle();
-    ASSERT_TRUE(slideshow_->SlideMoving());
+    // The motion starts when the transition's completion has run.
+    ASSERT_TRUE(PumpUntil([&] { return slideshow_->SlideMoving(); }));
     PumpUntil([] { return false; }, 1500);  // past the first second's slow start
     const TBitmap32 early = *slideshow_->DisplayBuffer(0);
     PumpUntil([] { return false; }, 400);
