@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
@@ -12,14 +11,6 @@
 #include "transitions/EffectChoice.h"
 
 namespace lumivale {
-namespace {
-
-// How soon the timer looks again when the slide cannot change yet (a transition draws, the
-// preloader is still busy): the GUI thread never waits for them.
-constexpr std::int32_t kRetryMs = 20;
-
-}  // namespace
-
 TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     const TPackage& package = *setup_.Package;
     TSaverConfig& config = *setup_.Config;
@@ -67,8 +58,8 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.MonitorSizes = setup_.MonitorSizes;
     context.TempFolder = TempFolder();
     context.Random = random;
-    preloader_ = std::make_unique<TImageLoaderThread>(
-        std::move(context), [this] { return engine_->TransitionRunning(); });
+    preloader_ = std::make_unique<TImageLoaderThread>(std::move(context), *this,
+                                                      [this](std::int32_t) { SlidePrepared(); });
     if (setup_.Clock) setup_.Clock->Add(*this);
     media_ =
         std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
@@ -91,7 +82,6 @@ TSlideshow::~TSlideshow() {
     timer_.stop();
     if (setup_.Clock) setup_.Clock->Remove(*this);
     media_.reset();
-    // The preloader asks the engine whether a transition runs: it goes first.
     preloader_.reset();  // stops the job, joins the thread
     engine_.reset();     // drops a running transition
 }
@@ -207,6 +197,18 @@ void TSlideshow::TransitionEnded() {
     }
     transitionSlot_ = -1;
     RestartTimer();
+    if (preloadDue_) RequestNextSlide();
+    if (changeDue_ && !setup_.StopRequested->load()) StartSlideTimer(1);
+}
+
+void TSlideshow::RequestNextSlide() {
+    preloadDue_ = engine_->TransitionRunning();
+    if (!preloadDue_) preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+}
+
+void TSlideshow::SlidePrepared() {
+    ApplyItemChanges();
+    if (changeDue_ && !timerBusy_ && !setup_.StopRequested->load()) StartSlideTimer(1);
 }
 
 void TSlideshow::ChooseNext() {
@@ -226,11 +228,11 @@ void TSlideshow::Start() {
     if (scheduler_.ChooseFirst(n, t.DisplayOrder, t.StartWithFirstItem, *setup_.Random))
         effectSelection_.clear();
     const bool desktopStart = t.DesktopStart;
-    preloader_->RequestPreload(scheduler_.ItemCounter, -1);
-    while (!preloader_->JobStarted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The first slide is prepared here: there is nothing to show before it.
+    if (!desktopStart) preloader_->PrepareNow(scheduler_.ItemCounter, -1);
     LoadImage(scheduler_.ItemCounter, desktopStart);
     if (!desktopStart) ChooseNext();
-    preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+    RequestNextSlide();
 
     const TImgData* shown =
         shownItem_ >= 0 && shownItem_ < n ? &setup_.Package->Items[shownItem_] : nullptr;
@@ -252,20 +254,21 @@ void TSlideshow::TimerTimer() {
             if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         } else if (engine_->TransitionRunning()) {
             // Never wait for a transition here: it needs this thread to present its frames.
-            StartSlideTimer(kRetryMs);
-        } else if (!preloader_->JobStarted()) {
-            // The slide asked for last is not being prepared yet (Back, Next): look again
-            // rather than show the one prepared before.
-            StartSlideTimer(kRetryMs);
+            // The change follows when it ends.
+            changeDue_ = true;
+        } else if (preloader_->Busy() || preloadDue_ ||
+                   preloader_->PreparedItem() != scheduler_.ItemCounter) {
+            // The slide is still being prepared, or another was asked for since (Back, Next):
+            // the change follows when it arrives, rather than show the one prepared before.
+            changeDue_ = true;
+            if (!preloader_->Busy()) RequestNextSlide();
         } else {
             StopGif();
-            if (!preloader_->ImageLoadingLock().try_lock()) {
-                StartSlideTimer(kRetryMs);  // the preloader is still preparing the slide
-            } else {
-                preloader_->ImageLoadingLock().unlock();
+            {
+                changeDue_ = false;
                 LoadImage(scheduler_.ItemCounter, false);
                 ChooseNext();
-                preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+                RequestNextSlide();
                 const std::int32_t n = ItemCount();
                 const TImgData* shown = shownItem_ >= 0 && shownItem_ < n
                                             ? &setup_.Package->Items[shownItem_]
@@ -306,7 +309,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     StopGif();
     media_->StopVideo();
     media_->CloseAndStopFlash();
-    std::unique_lock lock(preloader_->ImageLoadingLock());
+    if (preloader_->Busy()) return;  // what the preparer holds is not this thread's yet
     bool started = false;
     try {
         if (desktopStart) {
@@ -377,7 +380,6 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         if (!prepared.TempFile.empty()) std::filesystem::remove(prepared.TempFile, ignored);
         if (!started) {
             transitionSlot_ = -1;
-            lock.unlock();
             RestartTimer();
         }
     } catch (const std::exception& e) {
@@ -413,17 +415,14 @@ void TSlideshow::CopyFrameToBackground(std::int32_t slot) {
 }
 
 void TSlideshow::ChangeItems(std::function<void()> change) {
-    if (!preloader_->ImageLoadingLock().try_lock()) {
-        // The preparing job may be waiting for a transition, which this thread draws.
-        QTimer::singleShot(kRetryMs, this, [this, change = std::move(change)]() mutable {
-            ChangeItems(std::move(change));
-        });
-        return;
-    }
-    {
-        const std::lock_guard lock(preloader_->ImageLoadingLock(), std::adopt_lock);
-        change();
-    }
+    itemChanges_.push_back(std::move(change));
+    ApplyItemChanges();
+}
+
+void TSlideshow::ApplyItemChanges() {
+    // A preparation reads the item list: it changes only while none runs.
+    if (itemChanges_.empty() || preloader_->Busy()) return;
+    for (auto& change : std::exchange(itemChanges_, {})) change();
     const bool still = !timer_.isActive() && !timerBusy_ && !engine_->TransitionRunning() &&
                        !media_->VideoPlaying() && shownItem_ >= 0 &&
                        !(setup_.PresentationMode && !playing_);
@@ -468,7 +467,7 @@ void TSlideshow::Back() {
     scheduler_.ItemCounter = scheduler_.PreviousCounter;
     scheduler_.BackRequested = true;
     ChooseNext();
-    preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+    RequestNextSlide();
     StartSlideTimer(1);
 }
 

@@ -90,10 +90,9 @@ class TSlideshow final : public QObject, private TAnimation {
     void SuspendTimer();
     void ResumeTimer();
 
-    // Changes the package's item list (media updates append items) under the image-loading
-    // lock, so that the preloader never reads a list being resized; a show that stood still for
-    // want of a second item starts moving. Never waits: while the preloader holds the lock,
-    // the change is tried again shortly.
+    // Changes the package's item list (media updates append items) while no preparation reads
+    // it: at once when the preloader is idle, else as soon as its result arrives. A show that
+    // stood still for want of a second item starts moving.
     void ChangeItems(std::function<void()> change);
 
     void StopGif();
@@ -127,6 +126,11 @@ class TSlideshow final : public QObject, private TAnimation {
     void CopyFrameToBackground(std::int32_t slot);
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
+    // Asks the preloader for the item chosen next, once no transition draws.
+    void RequestNextSlide();
+    // The preloader's result has arrived on this thread.
+    void SlidePrepared();
+    void ApplyItemChanges();
     std::int32_t ItemCount() const;
 
     TSlideshowSetup setup_;
@@ -138,6 +142,11 @@ class TSlideshow final : public QObject, private TAnimation {
     QTimer timer_;
     std::int32_t interval_ = 10000;
     bool timerBusy_ = false;
+    // The slide timer fired while the slide could not change yet (a transition drew, the
+    // slide was being prepared): the change follows as soon as it can.
+    bool changeDue_ = false;
+    bool preloadDue_ = false;  // the next slide is asked for when the transition ends
+    std::vector<std::function<void()>> itemChanges_;  // waiting for the preloader's result
     bool timerWasActive_ = false;
     bool playing_ = true;
     std::int32_t slideSlot_ = -1;
