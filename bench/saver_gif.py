@@ -5,13 +5,17 @@ when the slide ends (LUMIVALE_STATS: frame changes drawn against those the delay
 how late after its due time each frame was drawn), the CPU share of the saver and of the X
 server, and the saver's resident memory sampled along the run.
 
-    bench/saver_gif.py [--build BUILD_DIR] [--seconds S]
+--still shows a still picture of the same size instead (the memory to compare with); --large
+plays a GIF of 1,000 frames of 1920x1080 at 40 ms each (made by ffmpeg from its test source).
+
+    bench/saver_gif.py [--build BUILD_DIR] [--seconds S] [--still | --large]
 """
 import argparse
 import json
 import os
 import shutil
 import struct
+import subprocess
 import tempfile
 
 from saver_crossfade import WIDTH, HEIGHT, build_saver, measure_saver
@@ -67,13 +71,46 @@ def write_gif(path):
         f.write(b"\x3B")
 
 
+def write_still(path):
+    """A 400x300 GIF of one frame: the same decoder, nothing that moves."""
+    palette = bytes(range(256)) * 3
+    with open(path, "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HHBBB", GIF_W, GIF_H, 0xF7, 0, 0) + palette)
+        f.write(b"\x2C" + struct.pack("<HHHHB", 0, 0, GIF_W, GIF_H, 0))
+        data = lzw_codes([(x // 8 + y // 8) & 0xFF for y in range(GIF_H) for x in range(GIF_W)])
+        f.write(b"\x08")
+        for i in range(0, len(data), 255):
+            block = data[i:i + 255]
+            f.write(bytes((len(block),)) + block)
+        f.write(b"\x00\x3B")
+
+
+def write_large_gif(path, frames):
+    """1920x1080 frames of ffmpeg's moving test picture at 25 per second, looping."""
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                    f"testsrc2=s={WIDTH}x{HEIGHT}:r=25", "-frames:v", str(frames),
+                    "-pix_fmt", "rgb8", "-loop", "0", "-y", path], check=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=60)
+    kind = parser.add_mutually_exclusive_group()
+    kind.add_argument("--still", action="store_true")
+    kind.add_argument("--large", action="store_true")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
-        write_gif(os.path.join(folder, "anim.gif"))
+        gif = os.path.join(folder, "anim.gif")
+        if args.still:
+            write_still(gif)
+            what = f"a still {GIF_W}x{GIF_H} GIF"
+        elif args.large:
+            write_large_gif(gif, 1000)
+            what = f"a 1000-frame {WIDTH}x{HEIGHT} GIF ({os.path.getsize(gif) >> 20} MiB)"
+        else:
+            write_gif(gif)
+            what = f"a {FRAMES}-frame {GIF_W}x{GIF_H} GIF"
         # The slide ends (and its statistics are written) about two seconds before the end.
         warmup = 3
         settings = {"Seconds": int(args.seconds), "Stretch": 0, "ExitESC": True}
@@ -85,8 +122,7 @@ def main():
         saver_pct, x_pct, wall = measure_saver(saver, folder, warmup, args.seconds, 1,
                                                {"LUMIVALE_STATS": stats},
                                                sample=lambda pid: memory.append(resident_kb(pid)))
-        print(f"a {FRAMES}-frame {GIF_W}x{GIF_H} GIF at {WIDTH}x{HEIGHT} under Xvfb, "
-              f"{wall:.1f} s measured")
+        print(f"{what} at {WIDTH}x{HEIGHT} under Xvfb, {wall:.1f} s measured")
         if os.path.exists(stats):
             with open(stats) as f:
                 for line in f:

@@ -4,7 +4,7 @@
 lumivale_install_deps() {
     local packages=(build-essential cmake pkg-config zlib1g-dev nlohmann-json3-dev
                     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-                    qt6-base-dev libjpeg62-turbo-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
+                    qt6-base-dev libjpeg62-turbo-dev libgif-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
                     x11-xserver-utils faketime libmpv-dev libfluidsynth-dev
                     timgm6mb-soundfont pulseaudio pulseaudio-utils "$@")
     local missing=()

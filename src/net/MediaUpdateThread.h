@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/GuiHandOver.h"
+#include "handover/GuiHandOver.h"
 #include "net/HttpGet.h"
 #include "net/UpdateCommands.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "handover/GuiHandOver.h"
 #include "net/FeedParser.h"
-#include "net/GuiHandOver.h"
 #include "net/HttpGet.h"
 #include "net/RssItems.h"
 

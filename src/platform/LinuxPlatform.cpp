@@ -17,7 +17,6 @@
 
 #include "base/OwnExecutable.h"
 #include "base/TempFolder.h"
-#include "package/ByteSource.h"
 
 namespace lumivale {
 

@@ -181,7 +181,7 @@ bool LoadTransparentGif(TBitmap32& bitmap, const std::filesystem::path& fileName
     if (!gif.Transparent()) return false;
     // Transparent pixels come out of the decoder with alpha 0; the rest are made opaque.
     bitmap.Clear();
-    const TBitmap32& frame = gif.Frames().front().Image;
+    const TBitmap32& frame = gif.Picture();
     const std::int32_t w = std::min(bitmap.Width(), frame.Width());
     const std::int32_t h = std::min(bitmap.Height(), frame.Height());
     for (std::int32_t y = 0; y < h; ++y)

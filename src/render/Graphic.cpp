@@ -4,6 +4,7 @@
 
 #include "base/AsciiCase.h"
 #include "render/Bitmap32Qt.h"
+#include "render/GifDecoder.h"
 
 namespace lumivale {
 
@@ -16,10 +17,10 @@ void DrawPicture(const TBitmap32& picture, TBitmap32& canvas, std::int32_t x, st
                TDrawMode::Blend, 255, TResampler::Nearest);
 }
 
-bool HasTransparentPixel(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+bool HasTransparentPixel(const TBitmap32& image) {
+    for (std::int32_t y = 0; y < image.Height(); ++y) {
+        const std::uint32_t* line = image.Scanline(y);
+        for (std::int32_t x = 0; x < image.Width(); ++x)
             if ((line[x] >> 24) == 0) return true;
     }
     return false;
@@ -69,19 +70,12 @@ void TGraphic::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
 }
 
 void TGifImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-    auto decoded = DecodeAnimation(bytes, kMaxAnimationBytes, ShowOptions(), &loops_);
-    std::vector<Frame> frames;
-    frames.reserve(decoded.size());
-    for (auto& f : decoded) {
-        Frame frame;
-        frame.Transparent = HasTransparentPixel(f.Image);
-        AssignQImage(frame.Image, f.Image);
-        frame.DelayMs = f.DelayMs;
-        f.Image = QImage();
-        frames.push_back(std::move(frame));
-    }
-    frames_ = std::move(frames);
-    picture_.Assign(frames_.front().Image);
+    TGifDecoder decoder(TGifInput::FromBytes(
+        std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())));
+    if (!decoder.NextFrame()) throw TImageError("The GIF has no frame.");
+    picture_.Assign(decoder.Screen());
+    transparent_ = HasTransparentPixel(picture_);
+    opaque_ = false;
 }
 
 bool TThreadSafeJpegImage::DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) {

@@ -62,27 +62,17 @@ inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{256} << 20;
 // Reads a whole file for decoding; throws TImageError when it is missing or too large.
 std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path);
 
+// A GIF as a still picture: its first frame (the slideshow plays animations itself).
 class TGifImage final : public TGraphic {
   public:
-    struct Frame {
-        TBitmap32 Image;  // the whole logical screen as shown at this frame
-        std::int32_t DelayMs = 0;
-        bool Transparent = false;  // the frame has pixels of the transparent colour
-    };
     TGifImage() = default;
     TGraphicKind Kind() const override { return TGraphicKind::Gif; }
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
-    // Frames beyond the first are read only while they fit the animation budget.
-    const std::vector<Frame>& Frames() const { return frames_; }
-    // Moves the frames out (the picture stays).
-    std::vector<Frame> TakeFrames() { return std::move(frames_); }
-    bool Transparent() const { return !frames_.empty() && frames_.front().Transparent; }
-    // Whether the animation starts again after its last frame.
-    bool Loops() const { return loops_; }
+    // The first frame has pixels of the transparent colour (alpha 0 in the picture).
+    bool Transparent() const { return transparent_; }
 
   private:
-    std::vector<Frame> frames_;
-    bool loops_ = true;
+    bool transparent_ = false;
 };
 
 class TPngGraphic final : public TGraphic {

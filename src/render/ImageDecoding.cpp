@@ -297,36 +297,4 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
     return jpeg;
 }
 
-std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
-                                             std::int64_t budgetBytes,
-                                             const TDecodeOptions& options, bool* loops) {
-    Reader r(bytes);
-    // Qt's reader: -1 loops for ever, 0 plays once, n repeats n times (taken as looping).
-    if (loops) *loops = r.Image.loopCount() != 0;
-    const TPictureHeader h = Header(r);
-    // Each frame comes whole (the logical screen) and is kept at the size it is shown at.
-    const QSize kept = KeptSize(h, options);
-    if (kept != QSize(h.StoredWidth, h.StoredHeight)) r.Image.setScaledSize(kept);
-    const std::int64_t frameBytes = std::int64_t{kept.width()} * kept.height() * 4;
-    const int stated = r.Image.imageCount();
-    const bool all = stated > 0 && frameBytes > 0 && stated <= budgetBytes / frameBytes;
-    std::vector<TAnimationFrame> frames;
-    std::int64_t used = 0;
-    do {
-        const int delay = r.Image.nextImageDelay();
-        QImage image = r.Image.read();
-        if (image.isNull()) break;
-        used += std::int64_t{image.width()} * image.height() * 4;
-        if (!frames.empty() && used > budgetBytes) {  // the count was wrong: keep the still
-            frames.resize(1);
-            break;
-        }
-        frames.push_back({ToArgb(std::move(image)), delay});
-    } while (all && r.Image.canRead());
-    if (frames.empty())
-        throw TImageError("The animation could not be decoded: " +
-                          r.Image.errorString().toStdString());
-    return frames;
-}
-
 }  // namespace lumivale

@@ -2,8 +2,7 @@
 // Decoding pictures with Qt's image readers, and upright JPEGs with libjpeg itself straight
 // into a bitmap. Picture headers come from packages and from the network, so sizes are
 // checked before anything is decoded: a picture above the pixel limit is refused like a
-// picture that cannot be read, and an animation whose frames would not fit the memory budget
-// is read as a still.
+// picture that cannot be read. (GIFs are read by the GIF decoder.)
 #include <QImage>
 #include <cstdint>
 #include <span>
@@ -22,10 +21,6 @@ class TImageError : public std::runtime_error {
 };
 
 inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
-// The frames of one animation, as kept (at the size they are shown, 32 bits a pixel), are
-// at most this many bytes; beyond it the animation is read as a still. The slideshow keeps at
-// most two sets: the one shown and the one prepared.
-inline constexpr std::int64_t kMaxAnimationBytes = std::int64_t{192} << 20;
 // A picture of more pixels than this that is shown smaller is decoded straight to the size it
 // is shown at: the full-size picture lives only inside the reader while it is read. A GIF's
 // screen may not be larger.
@@ -65,23 +60,6 @@ QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& 
 // no bitmap may hold); the bitmap's content is then undefined.
 bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
                        const TDecodeOptions& options = {});
-
-struct TAnimationFrame {
-    QImage Image;  // the whole logical screen of the animation, ARGB32
-    std::int32_t DelayMs = 0;
-};
-
-// Every frame of an animation in order, or only the first when the frames together, as kept,
-// would exceed `budgetBytes`. Frames are composed one after the other by the reader (which
-// keeps the previous one) and each is reduced to the show size at once, so at most two
-// full-size frames exist at any time. Throws TImageError when not even the first frame can
-// be read.
-// `loops` (when given) tells whether the animation starts again after its last frame: a GIF
-// loops when it says so (its application extension), and plays once otherwise.
-std::vector<TAnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes,
-                                             std::int64_t budgetBytes = kMaxAnimationBytes,
-                                             const TDecodeOptions& options = {},
-                                             bool* loops = nullptr);
 
 // The reduction (1, 2, 4 or 8) a JPEG of stored size w x h gets to show at sw x sh.
 std::int32_t JpegReduction(std::int32_t w, std::int32_t h, std::int32_t sw, std::int32_t sh);

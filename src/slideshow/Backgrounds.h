@@ -12,7 +12,7 @@
 #include "package/PackageReader.h"
 #include "render/Bitmap32.h"
 #include "render/Graphic.h"
-#include "render/RenderContexts.h"
+#include "render/MonitorSlots.h"
 #include "slideshow/RandomSource.h"
 
 namespace lumivale {

@@ -1,13 +1,11 @@
 #include "slideshow/Preloader.h"
 
-#include <chrono>
-#include <iostream>
-
 #ifdef __linux__
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
 
+#include "base/Report.h"
 #include "render/PixelPool.h"
 
 namespace lumivale {
@@ -22,35 +20,56 @@ constexpr int kPreloaderNice = 5;
 
 }  // namespace
 
-TImageLoaderThread::TImageLoaderThread(TPreparationContext context,
-                                       std::function<bool()> transitionRunning)
+TImageLoaderThread::TImageLoaderThread(TPreparationContext context, QObject& gui,
+                                       std::function<void(std::int32_t item)> prepared, TJob job)
     // Closing ends a job at its next step: it reads the thread's terminated flag.
     : preparer_([&] {
           context.Cancel = &terminated_;
           return std::move(context);
       }()),
-      transitionRunning_(std::move(transitionRunning)),
+      job_(job ? std::move(job)
+               : TJob([](TSlidePreparer& p, std::int32_t item, std::int32_t lastSlot) {
+                     p.Prepare(item, lastSlot);
+                 })),
+      gui_(gui),
+      prepared_(std::move(prepared)),
       thread_([this] { Body(); }) {}
 
 TImageLoaderThread::~TImageLoaderThread() {
+    stop_.request_stop();  // results on their way to the GUI thread are dropped
     {
-        std::lock_guard guard(eventLock_);
+        std::lock_guard guard(queueLock_);
         terminated_ = true;
-        signalled_ = true;
     }
-    startLoadingImage_.notify_all();
+    wake_.notify_all();
     thread_.join();
 }
 
 void TImageLoaderThread::RequestPreload(std::int32_t item, std::int32_t lastSlot) {
     {
-        std::lock_guard guard(eventLock_);
-        preloadItem_ = item;
-        preloadLastSlot_ = lastSlot;
-        jobStarted_ = false;
-        signalled_ = true;
+        std::lock_guard guard(queueLock_);
+        queued_ = true;
+        queuedItem_ = item;
+        queuedLastSlot_ = lastSlot;
+        queuedNumber_ = ++requested_;
     }
-    startLoadingImage_.notify_one();
+    wake_.notify_one();
+}
+
+void TImageLoaderThread::PrepareNow(std::int32_t item, std::int32_t lastSlot) {
+    if (Busy()) return;
+    preparedItem_ = RunJob(item, lastSlot);
+}
+
+std::int32_t TImageLoaderThread::RunJob(std::int32_t item, std::int32_t lastSlot) {
+    try {
+        job_(preparer_, item, lastSlot);
+    } catch (const std::exception& e) {
+        // The preload job's error boundary: the item is passed over (nothing is Done).
+        ReportFailure("Item " + std::to_string(item) + " could not be prepared", e);
+        preparer_.Done = false;
+    }
+    return item;
 }
 
 void TImageLoaderThread::Body() {
@@ -63,39 +82,37 @@ void TImageLoaderThread::Body() {
 #endif
     for (;;) {
         std::int32_t item, lastSlot;
+        std::uint64_t number;
         {
-            std::unique_lock guard(eventLock_);
-            startLoadingImage_.wait(guard, [this] { return signalled_; });
-            signalled_ = false;
+            std::unique_lock guard(queueLock_);
+            wake_.wait(guard, [this] { return queued_ || terminated_; });
             if (terminated_) return;
-            item = preloadItem_;
-            lastSlot = preloadLastSlot_;
+            queued_ = false;
+            item = queuedItem_;
+            lastSlot = queuedLastSlot_;
+            number = queuedNumber_;
         }
-        const std::lock_guard job(imageLoadingLock_);
-        jobStarted_ = true;
-        // A transition is drawing: the job waits, so that the two do not compete.
-        while (!firstJob_ && transitionRunning_ && transitionRunning_() && !terminated_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::int32_t prepared = RunJob(item, lastSlot);
         if (terminated_) return;
-        try {
-            preparer_.Prepare(item, lastSlot);
-            preparedItem_ = item;
-        } catch (const std::exception& e) {
-            // The preload job's error boundary: the item is passed over.
-            std::cerr << "Item " << item << " could not be prepared: " << e.what() << std::endl;
-            preparedItem_ = -1;
-        }
         if (firstJob_) {
             // The frames of the slide changes to come, made now rather than in the first one.
             const TPoint size = preparer_.Context().SlotSizes[0];
             try {
                 TPixelPool::Prefault(size.X, size.Y, kPrefaultFrames);
             } catch (const std::exception& e) {
-                std::cerr << "The frames to come could not be made ready: " << e.what()
-                          << std::endl;
+                ReportFailure("The frames to come could not be made ready", e);
             }
+            firstJob_ = false;
         }
-        firstJob_ = false;
+        // The result goes to the GUI thread; a newer request keeps the preloader busy there.
+        gui_.Post(
+            [this, prepared, number] {
+                if (number != requested_) return;
+                handedOver_ = number;
+                preparedItem_ = prepared;
+                if (prepared_) prepared_(prepared);
+            },
+            stop_.get_token());
     }
 }
 

@@ -1,53 +1,66 @@
 #pragma once
 // The preloader: prepares the next slide on a thread of its own while the current one is shown.
-// The main thread takes the result under the image-loading lock; closing stops a job and joins
-// the thread before anything it uses is freed.
+// It holds a queue of one job: a new request replaces one not started yet. When a job ends its
+// result is handed to the GUI thread, which alone reads the prepared slide, and only while no
+// job runs; nothing is locked. Closing stops a job at its next step and joins the thread
+// before anything it uses is freed.
+#include <QObject>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
+#include "handover/GuiHandOver.h"
 #include "slideshow/SlidePreparation.h"
 
 namespace lumivale {
 
 class TImageLoaderThread {
   public:
-    // `transitionRunning` tells whether a transition is drawing: a job waits for it to end.
-    // A job holds the image-loading lock from start to end.
-    TImageLoaderThread(TPreparationContext context, std::function<bool()> transitionRunning);
+    // What a job runs; a test may give one of its own.
+    using TJob = std::function<void(TSlidePreparer&, std::int32_t item, std::int32_t lastSlot)>;
+
+    // `prepared` runs on the GUI thread (the thread of `gui`) when the latest request's job has
+    // ended, with its item; a preparation that failed leaves the preparer not Done.
+    TImageLoaderThread(TPreparationContext context, QObject& gui,
+                       std::function<void(std::int32_t item)> prepared, TJob job = {});
     ~TImageLoaderThread();
     TImageLoaderThread(const TImageLoaderThread&) = delete;
     TImageLoaderThread& operator=(const TImageLoaderThread&) = delete;
 
-    // The item to prepare for the slot after `lastSlot`; wakes the thread.
+    // GUI thread. The item to prepare for the slot after `lastSlot`.
     void RequestPreload(std::int32_t item, std::int32_t lastSlot);
-    // True once the latest request's job has begun.
-    bool JobStarted() const { return jobStarted_; }
-
-    // Held by a job from start to end; the main thread holds it while it takes the result.
-    std::mutex& ImageLoadingLock() { return imageLoadingLock_; }
-    // Read and exchanged only under the image-loading lock.
+    // Prepares at once on the calling thread (the first slide at start-up); only while idle.
+    void PrepareNow(std::int32_t item, std::int32_t lastSlot);
+    // GUI thread. A job is queued or running, or its result has not been handed over yet.
+    bool Busy() const { return handedOver_ != requested_; }
+    // GUI thread, only while not busy: the slide prepared last, and the item it was asked for.
     TSlidePreparer& Preparer() { return preparer_; }
     std::int32_t PreparedItem() const { return preparedItem_; }
 
   private:
     void Body();
+    std::int32_t RunJob(std::int32_t item, std::int32_t lastSlot);
 
     TSlidePreparer preparer_;
-    std::function<bool()> transitionRunning_;
-    std::mutex imageLoadingLock_;
-    std::mutex eventLock_;
-    std::condition_variable startLoadingImage_;  // the auto-reset start event
-    bool signalled_ = false;
+    TJob job_;
+    TGuiHandOver gui_;
+    std::function<void(std::int32_t)> prepared_;
+    std::stop_source stop_;
     std::atomic<bool> terminated_{false};
-    std::atomic<bool> jobStarted_{false};
-    bool firstJob_ = true;
-    std::int32_t preloadItem_ = -1;
-    std::int32_t preloadLastSlot_ = -1;
+    // The queue of one, shared with the thread.
+    std::mutex queueLock_;
+    std::condition_variable wake_;
+    bool queued_ = false;
+    std::int32_t queuedItem_ = -1, queuedLastSlot_ = -1;
+    std::uint64_t queuedNumber_ = 0;
+    // GUI thread only.
+    std::uint64_t requested_ = 0, handedOver_ = 0;
     std::int32_t preparedItem_ = -1;
-    std::thread thread_;  // last: started when everything above exists
+    bool firstJob_ = true;  // the thread's own
+    std::thread thread_;    // last: started when everything above exists
 };
 
 }  // namespace lumivale

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "base/AsciiCase.h"
@@ -10,6 +11,7 @@
 #include "package/BlockExtractor.h"
 #include "package/Records.h"
 #include "render/BitmapHelpers.h"
+#include "render/GifDecoder.h"
 #include "slideshow/ImageFrame.h"
 #include "slideshow/ItemPictures.h"
 #include "slideshow/Placement.h"
@@ -96,10 +98,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         ReportFailure("The slide canvases could not be made", e);
     }
     Stream.clear();
-    AnimatedGif = false;
-    // The frames handed back by the slideshow go before new ones are decoded.
-    GifFrames.Frames.clear();
-    GifFrames.DelaysMs.clear();
+    GifDecoder.reset();
     // 4. No item: the slide is the bare background.
     if (item == nullptr || cancelled()) return;
     // An extension that could not safely end a file name makes the item unreadable.
@@ -118,17 +117,33 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
                                          ? package.ExtraItems[static_cast<std::size_t>(index)].Path
                                          : std::string();
         bool fromFile = false;
-        if (!external.empty()) {
+        // A GIF is read as it plays: from the package or its own file where it lies raw,
+        // else from its bytes in memory.
+        std::optional<TGifInput> gifInput;
+        const BlockRef block = ItemBlock(package, *item);
+        if (gifCandidate && !external.empty()) {
+            auto file = std::make_shared<const FileByteSource>(external);
+            gifInput = TGifInput::FromSource(file, 0, file->Size());
+        } else if (gifCandidate && !block.Packed && c.SharedSource &&
+                   c.SharedSource->Contains(block.Position, block.Size)) {
+            gifInput = TGifInput::FromSource(c.SharedSource, std::uint64_t(block.Position),
+                                             std::uint64_t(block.Size));
+        } else if (gifCandidate) {
+            if (!ExtractBlockToStream(Stream, *c.Source, block)) return;
+            gifInput = TGifInput::FromBytes(
+                std::make_shared<const std::vector<std::uint8_t>>(std::move(Stream)));
+            Stream.clear();
+        } else if (!external.empty()) {
             if (kind == ItemKind::Flash) Stream = ReadPictureFile(external);
             std::filesystem::copy_file(external, TempFile,
                                        std::filesystem::copy_options::overwrite_existing);
             graphic.reset();
             fromFile = true;
         } else if (!graphic && kind != ItemKind::Flash) {
-            if (!ExtractBlockToFile(*c.Source, TempFile, ItemBlock(package, *item))) return;
+            if (!ExtractBlockToFile(*c.Source, TempFile, block)) return;
             fromFile = true;
         } else {
-            if (!ExtractBlockToStream(Stream, *c.Source, ItemBlock(package, *item))) return;
+            if (!ExtractBlockToStream(Stream, *c.Source, block)) return;
         }
         // 8. Flash and video items are shown by their players.
         if (kind != ItemKind::Picture || cancelled()) return;
@@ -143,79 +158,68 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         if (TargetSlot != 0 && MonitorSlideBitmaps[static_cast<std::size_t>(TargetSlot)])
             SlideBitmap->Assign(*MonitorSlideBitmaps[static_cast<std::size_t>(TargetSlot)]);
         BackgroundBitmap->ResetAlpha(255);
-        // 10. Decode. A JPEG shown much smaller than it is decodes reduced; its placement
-        // follows the full size.
-        const std::vector<std::uint8_t> fileBytes =
-            fromFile ? ReadPictureFile(TempFile) : std::vector<std::uint8_t>();
-        const std::span<const std::uint8_t> bytes = fromFile
-                                                        ? std::span<const std::uint8_t>(fileBytes)
-                                                        : std::span<const std::uint8_t>(Stream);
-        if (!graphic) graphic = std::make_unique<TAnyPicture>();
-        TRect placed;
-        bool placedEarly = false;
-        // Placed from the header before decoding, so that what is decoded is bounded by what is
-        // shown: a JPEG shown much smaller decodes reduced, a large picture and the frames of an
-        // animation at the size they are shown at.
-        const bool jpeg = dynamic_cast<TThreadSafeJpegImage*>(graphic.get()) != nullptr;
-        if (const TPictureHeader header = ReadPictureHeader(bytes);
-            jpeg || gifCandidate ||
-            std::int64_t{header.Width} * header.Height > kLargePicturePixels) {
-            placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), header.Width,
-                                      header.Height, mode, false, c.Random);
-            placedEarly = true;
-            graphic->SetShowSize(placed.Width(), placed.Height());
-        }
-        // A PNG is decoded once, with its transparency, in step 11.
-        const bool pngOnly = isPng && graphic->Kind() == TGraphicKind::Png;
-        if (!pngOnly) graphic->LoadFromBytes(bytes);
-        if (cancelled()) return;
-        // An opaque picture (a JPEG) drawn onto a cleared bitmap comes out unchanged: the
-        // bitmap takes it over instead (step 13).
-        const bool takeOver = !isPng && !gifCandidate && graphic->Opaque();
-        TBitmap32 image;
-        if (takeOver)
-            image = graphic->TakePicture();
-        else if (!pngOnly)
-            image.SetSize(graphic->Width(), graphic->Height());
-        // 11. PNG transparency.
-        bool pngTransparent = false;
-        if (pngOnly) {
-            LoadPngWithAlpha(
-                image, bytes, pngTransparent,
-                placedEarly ? TDecodeOptions{placed.Width(), placed.Height()} : TDecodeOptions{});
-            if (cancelled()) return;
-        }
-        // 12. GIF transparency and frames.
         const TColor32 keyColor = Color32FromWinColor(c.Settings.BackgroundColor);
-        if (gifCandidate && graphic->Kind() == TGraphicKind::Gif) {
-            auto& gif = static_cast<TGifImage&>(*graphic);
-            const auto& frames = gif.Frames();
-            if (frames.size() > 1) {
-                AnimatedGif = true;
-                GifFrames.Frames.clear();
-                GifFrames.DelaysMs.clear();
-                GifFrames.Loops = gif.Loops();
-                // The frames move over: one set of them at a time.
-                for (auto& f : gif.TakeFrames()) {
-                    if (cancelled()) return;
-                    if (f.Transparent) KeyOutGifTransparency(f.Image, keyColor);
-                    f.Image.SetDrawMode(TDrawMode::Blend);
-                    f.Image.SetResampler(TResampler::Linear);
-                    GifFrames.Frames.push_back(std::move(f.Image));
-                    GifFrames.DelaysMs.push_back(f.DelayMs);
-                }
-                image.Assign(GifFrames.Frames.front());
-            } else if (!frames.empty() && frames.front().Transparent) {
-                image.Assign(frames.front().Image);
-                KeyOutGifTransparency(image, keyColor);
+        TRect placed;
+        bool placedEarly = false, takeOver = false, pngTransparent = false;
+        TBitmap32 image;
+        if (gifInput) {
+            // 10.-12. A GIF: its header and first frame. Transparent pixels are keyed to the
+            // background colour; a GIF of more frames keeps its decoder for the slide to play.
+            auto decoder = std::make_unique<TGifDecoder>(std::move(*gifInput));
+            placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), decoder->Width(),
+                                      decoder->Height(), mode, false, c.Random);
+            placedEarly = true;
+            if (!decoder->NextFrame()) throw TImageError("The GIF has no frame.");
+            image.Assign(decoder->Screen());
+            KeyOutGifTransparency(image, keyColor);
+            GifFirstDelayMs = decoder->DelayMs();
+            if (decoder->HasNextFrame()) GifDecoder = std::move(decoder);
+            if (cancelled()) return;
+        } else {
+            // 10. Decode. A JPEG shown much smaller than it is decodes reduced; its placement
+            // follows the full size.
+            const std::vector<std::uint8_t> fileBytes =
+                fromFile ? ReadPictureFile(TempFile) : std::vector<std::uint8_t>();
+            const std::span<const std::uint8_t> bytes =
+                fromFile ? std::span<const std::uint8_t>(fileBytes)
+                         : std::span<const std::uint8_t>(Stream);
+            if (!graphic) graphic = std::make_unique<TAnyPicture>();
+            // Placed from the header before decoding, so that what is decoded is bounded by what is
+            // shown: a JPEG shown much smaller decodes reduced, a large picture and the frames of
+            // an animation at the size they are shown at.
+            const bool jpeg = dynamic_cast<TThreadSafeJpegImage*>(graphic.get()) != nullptr;
+            if (const TPictureHeader header = ReadPictureHeader(bytes);
+                jpeg || std::int64_t{header.Width} * header.Height > kLargePicturePixels) {
+                placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), header.Width,
+                                          header.Height, mode, false, c.Random);
+                placedEarly = true;
+                graphic->SetShowSize(placed.Width(), placed.Height());
             }
+            // A PNG is decoded once, with its transparency, in step 11.
+            const bool pngOnly = isPng && graphic->Kind() == TGraphicKind::Png;
+            if (!pngOnly) graphic->LoadFromBytes(bytes);
+            if (cancelled()) return;
+            // An opaque picture (a JPEG) drawn onto a cleared bitmap comes out unchanged: the
+            // bitmap takes it over instead (step 13).
+            takeOver = !isPng && graphic->Opaque();
+            if (takeOver)
+                image = graphic->TakePicture();
+            else if (!pngOnly)
+                image.SetSize(graphic->Width(), graphic->Height());
+            // 11. PNG transparency.
+            if (pngOnly) {
+                LoadPngWithAlpha(image, bytes, pngTransparent,
+                                 placedEarly ? TDecodeOptions{placed.Width(), placed.Height()}
+                                             : TDecodeOptions{});
+                if (cancelled()) return;
+            }
+            // 13. Everything else is drawn as the graphic draws itself.
+            if (!isPng && !takeOver) graphic->Draw(image, 0, 0);
         }
-        // 13. Everything else is drawn as the graphic draws itself.
-        if (!isPng && !AnimatedGif && !takeOver) graphic->Draw(image, 0, 0);
         // 14.
         ApplyImageEffects(image, item->ImageFlags);
         // 15. Mask, or opaque unless the picture brings its own transparency.
-        const bool ownAlpha = AnimatedGif || pngTransparent;
+        const bool ownAlpha = AnimatedGif() || pngTransparent;
         if (item->MaskIndex >= 0) {
             TBitmap32 mask;
             LoadMaskBitmap(package, *c.Source, item->MaskIndex, mask);
@@ -231,7 +235,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
                         ? placed
                         : ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(),
                                            image.Width(), image.Height(), mode, false, c.Random);
-        const bool border = (item->ImageFlags & ifWhiteBorder) != 0 && !AnimatedGif;
+        const bool border = (item->ImageFlags & ifWhiteBorder) != 0 && !AnimatedGif();
         const bool rotateZoom = c.Settings.EffectRotateZoom != 0;
         // 18. The image frame holds the picture stretched to its place, the pixels the slide
         // shows there: the picture is stretched once, into the frame, and the slide gets them
@@ -246,6 +250,13 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             throw;
         }
         DrawFramePicture(*ImageFrameBitmap, ImageRect, border, rotateZoom, *SlideBitmap);
+        if (GifDecoder) {
+            // The frames to come go where BuildImageFrame put the first.
+            const std::int32_t inset = rotateZoom ? 1 : 0;
+            GifLayout.FrameSize = {ImageFrameBitmap->Width(), ImageFrameBitmap->Height()};
+            GifLayout.PictureRect = {inset, inset, GifLayout.FrameSize.X - inset,
+                                     GifLayout.FrameSize.Y - inset};
+        }
         // 17. The white border.
         if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
         ImageRect = frameRect;

@@ -16,6 +16,7 @@
 #include "render/Graphic.h"
 #include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
+#include "slideshow/GifAnimation.h"
 #include "slideshow/RandomSource.h"
 
 namespace lumivale {
@@ -40,6 +41,9 @@ bool IsSafeExtension(const std::string& ext);
 struct TPreparationContext {
     const TPackage* Package = nullptr;
     const ByteSource* Source = nullptr;
+    // The same source, shared: an animated GIF stored raw goes on reading its frames from it
+    // while it plays. Without it the GIF's bytes are read into memory.
+    std::shared_ptr<const ByteSource> SharedSource;
     TSaverConfig Settings;  // the configuration in force, its background colours drawn
     TBackgroundSettings BackgroundSettings;
     TMonitorBackgrounds* Backgrounds = nullptr;
@@ -52,12 +56,6 @@ struct TPreparationContext {
     TRandomInt Random;
     // Set when the saver closes: a job in progress stops at its next step.
     const std::atomic<bool>* Cancel = nullptr;
-};
-
-struct TGifFrameSet {
-    std::vector<TBitmap32> Frames;  // keyed out, blended with linear filtering
-    std::vector<std::int32_t> DelaysMs;
-    bool Loops = true;  // after the last frame the first comes again
 };
 
 class TSlidePreparer {
@@ -73,8 +71,11 @@ class TSlidePreparer {
     std::unique_ptr<TBitmap32> BackgroundBitmap = std::make_unique<TBitmap32>();
     std::unique_ptr<TBitmap32> ImageFrameBitmap = std::make_unique<TBitmap32>();
     TRect ImageRect;
-    TGifFrameSet GifFrames;
-    bool AnimatedGif = false;
+    // An animated GIF: only its header and first frame are read here; the slide plays the rest.
+    std::unique_ptr<TGifDecoder> GifDecoder;
+    TGifFrameLayout GifLayout;
+    std::int32_t GifFirstDelayMs = 100;
+    bool AnimatedGif() const { return GifDecoder != nullptr; }
     bool Done = false;
     std::int32_t TargetSlot = 0;
     std::filesystem::path TempFile;    // "SSIMG_t" + extension

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <iostream>
-#include <thread>
 
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
@@ -12,19 +11,11 @@
 #include "transitions/EffectChoice.h"
 
 namespace lumivale {
-namespace {
-
-// How soon the timer looks again when the slide cannot change yet (a transition draws, the
-// preloader is still busy): the GUI thread never waits for them.
-constexpr std::int32_t kRetryMs = 20;
-
-}  // namespace
-
 TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     const TPackage& package = *setup_.Package;
     TSaverConfig& config = *setup_.Config;
     effectSelection_ = config.Effect;
-    source_ = std::make_unique<FileByteSource>(setup_.PackageFile);
+    source_ = std::make_shared<FileByteSource>(setup_.PackageFile);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
 
@@ -56,6 +47,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     TPreparationContext context;
     context.Package = setup_.Package;
     context.Source = source_.get();
+    context.SharedSource = source_;
     context.Settings = config;
     context.BackgroundSettings = background;
     context.Backgrounds = &backgrounds_;
@@ -66,8 +58,8 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.MonitorSizes = setup_.MonitorSizes;
     context.TempFolder = TempFolder();
     context.Random = random;
-    preloader_ = std::make_unique<TImageLoaderThread>(
-        std::move(context), [this] { return engine_->TransitionRunning(); });
+    preloader_ = std::make_unique<TImageLoaderThread>(std::move(context), *this,
+                                                      [this](std::int32_t) { SlidePrepared(); });
     if (setup_.Clock) setup_.Clock->Add(*this);
     media_ =
         std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
@@ -90,7 +82,6 @@ TSlideshow::~TSlideshow() {
     timer_.stop();
     if (setup_.Clock) setup_.Clock->Remove(*this);
     media_.reset();
-    // The preloader asks the engine whether a transition runs: it goes first.
     preloader_.reset();  // stops the job, joins the thread
     engine_.reset();     // drops a running transition
 }
@@ -128,64 +119,40 @@ void TSlideshow::AnimateGif() {
     if (engine_->Active() || slideSlot_ < 0 || cleanFrames_[slideSlot_].Empty()) return;
     const TSaverConfig& c = *setup_.Config;
     const TPackageTrailer& t = setup_.Package->Trailer;
-    panZoom_ = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
-    const std::int32_t slot = slideSlot_;
-    motion_.Start(imageRect_, cleanFrames_[slot].Height(), panZoom_, *setup_.Random, NowMs());
-    const bool gifMoves = gifShown_ && gifFrames_.Frames.size() > 1;
+    TMovingSlideSetup moving;
+    moving.Background = backgroundBitmap_.get();
+    moving.ImageFrame = imageFrameBitmap_.get();
+    moving.ImageRect = imageRect_;
+    moving.PanZoom = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
+    moving.IntervalMs = interval_;
+    moving.Gif = std::move(gifDecoder_);
+    moving.GifLayout = gifLayout_;
+    moving.GifFirstDelayMs = gifFirstDelayMs_;
     // A still picture that does not move needs no frames at all.
-    if (!motion_.Moves() && !gifMoves) return;
-    if (imageFrameBitmap_->Empty() || backgroundBitmap_->Empty()) return;
-    motionSlot_ = slot;
-    motionFrameCurrent_ = false;
+    if (!moving_.Start(std::move(moving), *setup_.Random, NowMs())) return;
+    motionSlot_ = slideSlot_;
+    // The window may paint before the next tick: the frame it shows is this slide's.
+    PanZoomFrame(false);
     if (setup_.Clock) setup_.Clock->Wake();
-}
-
-bool TSlideshow::AdvanceGif() {
-    const std::int32_t before = gif_.FrameIndex;
-    const std::uint32_t now = NowMs();
-    if (!gif_.Advance(now, gifFrames_.DelaysMs, gifFrames_.Loops)) return false;
-    if (!setup_.StatsFile.empty()) {
-        const auto count = static_cast<std::int32_t>(gifFrames_.Frames.size());
-        gifStats_.Shown += (gif_.FrameIndex - before + count) % count;
-        gifStats_.LateMs.push_back(static_cast<double>(now - gif_.FrameClock));
-    }
-    return true;
 }
 
 bool TSlideshow::PanZoomFrame(bool final) {
     if (motionSlot_ < 0) return false;
-    const bool gif = gifShown_ && !gifFrames_.Frames.empty();
-    const bool gifChanged = gif && !final && AdvanceGif();
-    if (!final && motionFrameCurrent_ && !gifChanged && !motion_.Moves()) return false;
-    if (gif && (gifChanged || !motionFrameCurrent_)) {
-        // The frame due now goes into the image frame, stretched over it.
-        const TBitmap32& gifFrame = gifFrames_.Frames[std::size_t(gif_.FrameIndex)];
-        TBitmap32& imageFrame = *imageFrameBitmap_;
-        imageFrame.Clear(clTransparent32);
-        DrawBitmap(imageFrame, imageFrame.BoundsRect(), gifFrame, TFloatRect(gifFrame.BoundsRect()),
-                   TDrawMode::Opaque, 255, TResampler::Linear);
-    }
-    if (!final) motion_.Update(NowMs(), interval_);
-    DrawPanZoomFrame(motionFrame_, *backgroundBitmap_, *imageFrameBitmap_, imageRect_, motion_,
-                     panZoom_);
+    if (!final && !moving_.Advance(NowMs())) return false;
+    moving_.Draw(motionFrame_);
     if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
-    motionFrameCurrent_ = true;
     // Shown as the screen shows it, alpha does not matter; the last frame, which the next
     // transition starts from, is made opaque like every slide.
     if (final) motionFrame_.ResetAlpha(255);
     return true;
 }
 
-void TSlideshow::WriteGifStats() {
-    if (setup_.StatsFile.empty() || !gifShown_ || gifFrames_.Frames.size() < 2) return;
-    gifStats_.GifFrames = static_cast<int>(gifFrames_.Frames.size());
-    gifStats_.Slot = slideSlot_;
-    gifStats_.Ms = NowMs() - gifStartMs_;
-    gifStats_.Due = TGifPlayback::ChangesDue(gifStats_.Ms, gifFrames_.DelaysMs, gifFrames_.Loops);
+void TSlideshow::WriteGifStats(TGifStats stats) {
+    if (setup_.StatsFile.empty()) return;
+    stats.Slot = motionSlot_;
     std::string error;
-    if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(gifStats_), &error))
+    if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(stats), &error))
         std::cerr << "The GIF statistics could not be written: " << error << std::endl;
-    gifStats_ = {};
 }
 
 void TSlideshow::StopGif() {
@@ -201,11 +168,11 @@ void TSlideshow::StopGif() {
             std::cerr << "The moving slide could not be stopped where it was: " << e.what()
                       << std::endl;
         }
+        if (std::optional<TGifStats> stats = moving_.Stop(NowMs())) WriteGifStats(*stats);
         motionSlot_ = -1;
         if (setup_.Clock) setup_.Clock->Invalidate(slot);
     }
-    WriteGifStats();
-    gifShown_ = false;
+    gifDecoder_.reset();
 }
 
 void TSlideshow::TransitionEnded() {
@@ -230,6 +197,18 @@ void TSlideshow::TransitionEnded() {
     }
     transitionSlot_ = -1;
     RestartTimer();
+    if (preloadDue_) RequestNextSlide();
+    if (changeDue_ && !setup_.StopRequested->load()) StartSlideTimer(1);
+}
+
+void TSlideshow::RequestNextSlide() {
+    preloadDue_ = engine_->TransitionRunning();
+    if (!preloadDue_) preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+}
+
+void TSlideshow::SlidePrepared() {
+    ApplyItemChanges();
+    if (changeDue_ && !timerBusy_ && !setup_.StopRequested->load()) StartSlideTimer(1);
 }
 
 void TSlideshow::ChooseNext() {
@@ -249,11 +228,11 @@ void TSlideshow::Start() {
     if (scheduler_.ChooseFirst(n, t.DisplayOrder, t.StartWithFirstItem, *setup_.Random))
         effectSelection_.clear();
     const bool desktopStart = t.DesktopStart;
-    preloader_->RequestPreload(scheduler_.ItemCounter, -1);
-    while (!preloader_->JobStarted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The first slide is prepared here: there is nothing to show before it.
+    if (!desktopStart) preloader_->PrepareNow(scheduler_.ItemCounter, -1);
     LoadImage(scheduler_.ItemCounter, desktopStart);
     if (!desktopStart) ChooseNext();
-    preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+    RequestNextSlide();
 
     const TImgData* shown =
         shownItem_ >= 0 && shownItem_ < n ? &setup_.Package->Items[shownItem_] : nullptr;
@@ -275,20 +254,21 @@ void TSlideshow::TimerTimer() {
             if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         } else if (engine_->TransitionRunning()) {
             // Never wait for a transition here: it needs this thread to present its frames.
-            StartSlideTimer(kRetryMs);
-        } else if (!preloader_->JobStarted()) {
-            // The slide asked for last is not being prepared yet (Back, Next): look again
-            // rather than show the one prepared before.
-            StartSlideTimer(kRetryMs);
+            // The change follows when it ends.
+            changeDue_ = true;
+        } else if (preloader_->Busy() || preloadDue_ ||
+                   preloader_->PreparedItem() != scheduler_.ItemCounter) {
+            // The slide is still being prepared, or another was asked for since (Back, Next):
+            // the change follows when it arrives, rather than show the one prepared before.
+            changeDue_ = true;
+            if (!preloader_->Busy()) RequestNextSlide();
         } else {
             StopGif();
-            if (!preloader_->ImageLoadingLock().try_lock()) {
-                StartSlideTimer(kRetryMs);  // the preloader is still preparing the slide
-            } else {
-                preloader_->ImageLoadingLock().unlock();
+            {
+                changeDue_ = false;
                 LoadImage(scheduler_.ItemCounter, false);
                 ChooseNext();
-                preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+                RequestNextSlide();
                 const std::int32_t n = ItemCount();
                 const TImgData* shown = shownItem_ >= 0 && shownItem_ < n
                                             ? &setup_.Package->Items[shownItem_]
@@ -329,7 +309,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     StopGif();
     media_->StopVideo();
     media_->CloseAndStopFlash();
-    std::unique_lock lock(preloader_->ImageLoadingLock());
+    if (preloader_->Busy()) return;  // what the preparer holds is not this thread's yet
     bool started = false;
     try {
         if (desktopStart) {
@@ -355,13 +335,9 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         shownItem_ = index;
         // The background and image-frame pairs are exchanged, never copied.
         std::swap(backgroundBitmap_, prepared.BackgroundBitmap);
-        if (prepared.AnimatedGif) {
-            std::swap(gifFrames_, prepared.GifFrames);
-            gifShown_ = true;
-            gif_.Start(NowMs());
-            gifStartMs_ = gif_.FrameClock;
-            gifStats_ = {};
-        }
+        gifDecoder_ = std::move(prepared.GifDecoder);
+        gifLayout_ = prepared.GifLayout;
+        gifFirstDelayMs_ = prepared.GifFirstDelayMs;
         imageRect_ = prepared.ImageRect;
         std::swap(imageFrameBitmap_, prepared.ImageFrameBitmap);
         TBitmap32 slide = std::move(*prepared.SlideBitmap);
@@ -404,7 +380,6 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         if (!prepared.TempFile.empty()) std::filesystem::remove(prepared.TempFile, ignored);
         if (!started) {
             transitionSlot_ = -1;
-            lock.unlock();
             RestartTimer();
         }
     } catch (const std::exception& e) {
@@ -440,17 +415,14 @@ void TSlideshow::CopyFrameToBackground(std::int32_t slot) {
 }
 
 void TSlideshow::ChangeItems(std::function<void()> change) {
-    if (!preloader_->ImageLoadingLock().try_lock()) {
-        // The preparing job may be waiting for a transition, which this thread draws.
-        QTimer::singleShot(kRetryMs, this, [this, change = std::move(change)]() mutable {
-            ChangeItems(std::move(change));
-        });
-        return;
-    }
-    {
-        const std::lock_guard lock(preloader_->ImageLoadingLock(), std::adopt_lock);
-        change();
-    }
+    itemChanges_.push_back(std::move(change));
+    ApplyItemChanges();
+}
+
+void TSlideshow::ApplyItemChanges() {
+    // A preparation reads the item list: it changes only while none runs.
+    if (itemChanges_.empty() || preloader_->Busy()) return;
+    for (auto& change : std::exchange(itemChanges_, {})) change();
     const bool still = !timer_.isActive() && !timerBusy_ && !engine_->TransitionRunning() &&
                        !media_->VideoPlaying() && shownItem_ >= 0 &&
                        !(setup_.PresentationMode && !playing_);
@@ -495,7 +467,7 @@ void TSlideshow::Back() {
     scheduler_.ItemCounter = scheduler_.PreviousCounter;
     scheduler_.BackRequested = true;
     ChooseNext();
-    preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+    RequestNextSlide();
     StartSlideTimer(1);
 }
 

@@ -18,8 +18,8 @@
 #include "render/FrameClock.h"
 #include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
-#include "slideshow/GifPlayback.h"
 #include "slideshow/MediaItems.h"
+#include "slideshow/MovingSlide.h"
 #include "slideshow/PanZoom.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
@@ -84,24 +84,22 @@ class TSlideshow final : public QObject, private TAnimation {
     const TBitmap32& BackgroundBitmap() const { return *backgroundBitmap_; }
     const TBitmap32& ImageFrameBitmap() const { return *imageFrameBitmap_; }
     TRect ImageRect() const { return imageRect_; }
-    const TGifFrameSet& GifFrames() const { return gifFrames_; }
     std::int32_t ShownItem() const { return shownItem_; }
 
     // The password check holds the slides still.
     void SuspendTimer();
     void ResumeTimer();
 
-    // Changes the package's item list (media updates append items) under the image-loading
-    // lock, so that the preloader never reads a list being resized; a show that stood still for
-    // want of a second item starts moving. Never waits: while the preloader holds the lock,
-    // the change is tried again shortly.
+    // Changes the package's item list (media updates append items) while no preparation reads
+    // it: at once when the preloader is idle, else as soon as its result arrives. A show that
+    // stood still for want of a second item starts moving.
     void ChangeItems(std::function<void()> change);
 
     void StopGif();
     // Video and Flash items on the main monitor.
     TMediaItems& Media() { return *media_; }
     bool SlideMoving() const { return motionSlot_ >= 0; }
-    const TPanZoomMotion& Motion() const { return motion_; }
+    const TPanZoomMotion& Motion() const { return moving_.Motion(); }
 
     // Presentation toolbar actions.
     void Play();
@@ -114,25 +112,29 @@ class TSlideshow final : public QObject, private TAnimation {
     bool Tick(TFrameClock& clock, std::uint32_t now) override;
     // Aborts a running transition and shows its final frame at once.
     void EndTransitionNow();
-    // The moving slide: AnimateGif sets up the motion (and GIF frames) of the slide just shown
-    // on the slot changed last; PanZoomFrame draws one frame of it; StopGif draws the last one,
-    // which stays as the slot's slide for the next transition to start from. PanZoomFrame
-    // tells whether it drew: a GIF standing on one of its frames is not drawn again.
+    // The moving slide: AnimateGif sets up the motion (and GIF playback) of the slide just
+    // shown on the slot changed last; PanZoomFrame draws one frame of it; StopGif draws the
+    // last one, which stays as the slot's slide for the next transition to start from.
+    // PanZoomFrame tells whether it drew: a GIF standing on one of its frames is not drawn
+    // again.
     void AnimateGif();
     bool PanZoomFrame(bool final);
-    // Moves the GIF on to the frame due now; true when it changed.
-    bool AdvanceGif();
-    void WriteGifStats();
+    void WriteGifStats(TGifStats stats);
     void LoadImage(std::int32_t index, bool desktopStart);
     void LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared);
     // Paints the slot's shown slide over its background (the package's CopyFrameToBackground).
     void CopyFrameToBackground(std::int32_t slot);
     void StartSlideTimer(std::int32_t interval);
     void ChooseNext();
+    // Asks the preloader for the item chosen next, once no transition draws.
+    void RequestNextSlide();
+    // The preloader's result has arrived on this thread.
+    void SlidePrepared();
+    void ApplyItemChanges();
     std::int32_t ItemCount() const;
 
     TSlideshowSetup setup_;
-    std::unique_ptr<FileByteSource> source_;
+    std::shared_ptr<FileByteSource> source_;
     TMonitorBackgrounds backgrounds_;
     std::unique_ptr<TGraphic> backgroundPicture_;
     TSlideScheduler scheduler_;
@@ -140,6 +142,11 @@ class TSlideshow final : public QObject, private TAnimation {
     QTimer timer_;
     std::int32_t interval_ = 10000;
     bool timerBusy_ = false;
+    // The slide timer fired while the slide could not change yet (a transition drew, the
+    // slide was being prepared): the change follows as soon as it can.
+    bool changeDue_ = false;
+    bool preloadDue_ = false;  // the next slide is asked for when the transition ends
+    std::vector<std::function<void()>> itemChanges_;  // waiting for the preloader's result
     bool timerWasActive_ = false;
     bool playing_ = true;
     std::int32_t slideSlot_ = -1;
@@ -149,22 +156,19 @@ class TSlideshow final : public QObject, private TAnimation {
     std::unique_ptr<TBitmap32> backgroundBitmap_ = std::make_unique<TBitmap32>();
     std::unique_ptr<TBitmap32> imageFrameBitmap_ = std::make_unique<TBitmap32>();
     TRect imageRect_;
-    TGifFrameSet gifFrames_;
-    bool gifShown_ = false;  // gifFrames_ belong to the slide on screen
-    TGifPlayback gif_;
-    // The moving slide: the motion, the frame it is drawn into, and the slot it moves on.
-    TPanZoomMotion motion_;
-    TPanZoomSettings panZoom_;
+    // The animated GIF of the slide on screen, its first frame read, until it starts moving.
+    std::unique_ptr<TGifDecoder> gifDecoder_;
+    TGifFrameLayout gifLayout_;
+    std::int32_t gifFirstDelayMs_ = 100;
+    // The moving slide, the frame it is drawn into, and the slot it moves on.
+    TMovingSlide moving_;
     TBitmap32 motionFrame_;
-    bool motionFrameCurrent_ = false;  // motionFrame_ shows the moving slide as it is now
     std::int32_t motionSlot_ = -1;
     // Frame statistics of the running transition (with a statistics file only).
     TTransitionStats stats_;
     bool statsTickPending_ = false;
     std::uint64_t statsFramesAtStart_ = 0;
     std::uint32_t statsStartMs_ = 0;
-    TGifStats gifStats_;
-    std::uint32_t gifStartMs_ = 0;
     std::unique_ptr<TTransitionEngine> engine_;
     std::unique_ptr<TImageLoaderThread> preloader_;
     std::unique_ptr<TMediaItems> media_;  // last: its player stops first

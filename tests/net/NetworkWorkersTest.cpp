@@ -7,7 +7,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "net/GuiHandOver.h"
+#include "handover/GuiHandOver.h"
 #include "net/MediaUpdateThread.h"
 #include "net/NetTestSupport.h"
 #include "net/RssReaderThread.h"

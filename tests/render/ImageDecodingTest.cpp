@@ -187,30 +187,8 @@ TEST(DecodingBounds, LargePicturesAndAnimationsAreKeptAtTheShowSize) {
     EXPECT_EQ(bitmap.Width(), 300);
     EXPECT_EQ(bitmap.Scanline(100)[150], 0xFF0000FFu);
 
-    // 40 frames of 400 x 400 (25.6 MB whole) against a budget of 4 MB: a still whole, all 40
-    // frames at 100 x 100.
-    std::vector<test::GifFrame> frames;
-    for (int i = 0; i < 40; ++i)
-        frames.push_back({std::vector<std::uint8_t>(400 * 400, std::uint8_t(1 + i % 3)), 5, {}});
-    const auto gif = test::MakeGif(400, 400, palette, frames);
-    EXPECT_EQ(DecodeAnimation(gif, 4 << 20).size(), 1u);
-    const auto kept = DecodeAnimation(gif, 4 << 20, {100, 100});
-    ASSERT_EQ(kept.size(), 40u);
-    EXPECT_EQ(kept[1].Image.size(), QSize(100, 100));
-    EXPECT_EQ(kept[1].Image.pixel(50, 50), 0xFF00FF00u);
-
-    // Looping as the animation says: with the looping extension, or once without it.
-    const std::vector<test::GifFrame> two{{std::vector<std::uint8_t>(16, 1), 5, {}},
-                                          {std::vector<std::uint8_t>(16, 2), 5, {}}};
-    bool loops = false;
-    DecodeAnimation(test::MakeGif(4, 4, palette, two), 4 << 20, {4, 4}, &loops);
-    EXPECT_TRUE(loops);
-    DecodeAnimation(test::MakeGif(4, 4, palette, two, false), 4 << 20, {4, 4}, &loops);
-    EXPECT_FALSE(loops);
-
     // One pixel on a screen of 65535 x 1500.
     const auto wide = test::MakeGif(65535, 1500, palette, {{{1}, 10, {}, 0, 0, 1, 1}});
-    EXPECT_THROW(DecodeAnimation(wide), TImageError);
     EXPECT_THROW(DecodePicture(wide), TImageError);
 }
 

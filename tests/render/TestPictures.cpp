@@ -140,6 +140,14 @@ std::vector<std::uint8_t> MakePng(int width, int height, int colorType,
 
 std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
                                   const std::vector<GifFrame>& frames, bool loops) {
+    return MakeGifWithLoopCount(width, height, palette, frames,
+                                frames.size() > 1 && loops ? std::optional<int>(0) : std::nullopt);
+}
+
+std::vector<std::uint8_t> MakeGifWithLoopCount(int width, int height,
+                                               const std::vector<std::uint8_t>& palette,
+                                               const std::vector<GifFrame>& frames,
+                                               std::optional<int> loopCount) {
     std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
     const auto put16 = [&](int v) {
         out.push_back(std::uint8_t(v));
@@ -151,11 +159,15 @@ std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::
     std::vector<std::uint8_t> table = palette;
     table.resize(12, 0);
     out.insert(out.end(), table.begin(), table.end());
-    if (frames.size() > 1 && loops)  // loop forever
-        out.insert(out.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
-                               '0', 3, 1, 0, 0, 0});
+    if (loopCount) {
+        out.insert(out.end(),
+                   {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1});
+        put16(*loopCount);
+        out.push_back(0);
+    }
     for (const auto& f : frames) {
-        out.insert(out.end(), {0x21, 0xF9, 4, std::uint8_t(f.Transparent ? 1 : 0)});
+        out.insert(out.end(),
+                   {0x21, 0xF9, 4, std::uint8_t((f.Transparent ? 1 : 0) | (f.Disposal & 7) << 2)});
         put16(f.DelayCs);
         out.insert(out.end(), {std::uint8_t(f.Transparent.value_or(0)), 0});
         const int w = f.Width > 0 ? f.Width : width, h = f.Width > 0 ? f.Height : height;
@@ -164,9 +176,16 @@ std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::
         put16(f.Top);
         put16(w);
         put16(h);
-        out.push_back(0);
+        out.push_back(f.Interlaced ? 0x40 : 0);
         out.push_back(2);  // minimum code size
-        const std::vector<std::uint8_t> bits = Lzw(f.Indexes);
+        std::vector<std::uint8_t> rows;
+        if (f.Interlaced) {
+            for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = start; y < h; y += step)
+                    rows.insert(rows.end(), f.Indexes.begin() + y * w,
+                                f.Indexes.begin() + (y + 1) * w);
+        }
+        const std::vector<std::uint8_t> bits = Lzw(f.Interlaced ? rows : f.Indexes);
         for (std::size_t at = 0; at < bits.size(); at += 255) {
             const std::size_t len = std::min<std::size_t>(255, bits.size() - at);
             out.push_back(std::uint8_t(len));

@@ -22,10 +22,17 @@ struct GifFrame {
     std::optional<int> Transparent;     // transparent palette index
     // The frame's rectangle on the logical screen; a width of 0 covers the whole screen.
     int Left = 0, Top = 0, Width = 0, Height = 0;
+    int Disposal = 0;         // 0 to 3: what becomes of the frame before the next one
+    bool Interlaced = false;  // rows stored in the four interlaced passes
 };
 // A GIF with a four-colour global palette (RGB triples), its frames LZW-compressed.
 std::vector<std::uint8_t> MakeGif(int width, int height, const std::vector<std::uint8_t>& palette,
                                   const std::vector<GifFrame>& frames, bool loops = true);
+// The same with the NETSCAPE2.0 loop count given (0 for ever), or without the block.
+std::vector<std::uint8_t> MakeGifWithLoopCount(int width, int height,
+                                               const std::vector<std::uint8_t>& palette,
+                                               const std::vector<GifFrame>& frames,
+                                               std::optional<int> loopCount);
 
 // A PNG (8-bit RGB) of one colour, made row by row: any size costs little memory.
 std::vector<std::uint8_t> MakeSolidPng(int width, int height, std::uint8_t r, std::uint8_t g,

@@ -89,33 +89,28 @@ TEST(PanZoom, TheFinalFrameIsWhatTheMotionShowsAndStillPicturesAreDrawnInPlace) 
     EXPECT_EQ(frame.Pixel(15, 15), TColor32(0xFF000080));
 }
 
-TEST(GifPlayback, EachFrameStandsForItsDelayWithoutDriftAndStopsOrLoopsAtTheEnd) {
-    const std::vector<std::int32_t> delays{100, 50, 0};  // a zero delay counts as 10 ms
+TEST(GifPlayback, EachFrameStandsForItsDelayWithoutDriftAndResyncsWhenFarBehind) {
     TGifPlayback gif;
-    gif.Start(1000);
-    EXPECT_FALSE(gif.Advance(1099, delays, true));
-    EXPECT_TRUE(gif.Advance(1107, delays, true));  // a late tick...
-    EXPECT_EQ(gif.FrameIndex, 1);
-    EXPECT_EQ(gif.FrameClock, 1100u);  // ... does not shift the frames after it
-    EXPECT_TRUE(gif.Advance(1150, delays, true));
-    EXPECT_EQ(gif.FrameIndex, 2);
-    EXPECT_TRUE(gif.Advance(1160, delays, true));
-    EXPECT_EQ(gif.FrameIndex, 0);  // looped
-    gif.Start(1000);
-    gif.Advance(1400, delays, false);
-    EXPECT_EQ(gif.FrameIndex, 2);  // played once: the last frame stays
-    EXPECT_FALSE(gif.Advance(5000, delays, false));
-    // A minute of 60 Hz ticks: the frame shown at the end is the one the delays say.
-    const std::vector<std::int32_t> even(300, 70);
-    gif.Start(0);
-    for (std::uint32_t t = 0; t <= 60000; t += 16) gif.Advance(t, even, true);
-    EXPECT_EQ(gif.FrameIndex, (60000 / 70) % 300);
-    // The count of changes due, which the statistics compare with the changes drawn.
-    EXPECT_EQ(TGifPlayback::ChangesDue(60000, even, true), 60000 / 70);
-    EXPECT_EQ(TGifPlayback::ChangesDue(159, delays, true), 2);  // 100 + 50 passed, not + 10
-    EXPECT_EQ(TGifPlayback::ChangesDue(160, delays, true), 3);
-    EXPECT_EQ(TGifPlayback::ChangesDue(5000, delays, false), 2);  // once: stops on the last
-    EXPECT_EQ(TGifPlayback::ChangesDue(120, delays, false), 1);
+    gif.Start(1000, 100);
+    EXPECT_FALSE(gif.Due(1099));
+    ASSERT_TRUE(gif.Due(1107));
+    EXPECT_EQ(gif.Show(1107, 50), 7u);  // a late tick...
+    EXPECT_EQ(gif.FrameClock, 1100u);   // ... does not shift the frames after it
+    EXPECT_FALSE(gif.Due(1149));
+    EXPECT_TRUE(gif.Due(1150));
+    EXPECT_EQ(gif.ChangesDue(1150, false), 2);
+    EXPECT_EQ(gif.ChangesDue(1150, true), 1);  // the animation ended: nothing more is due
+    // A minute of 60 Hz ticks with 70 ms frames: as many changes as the delays say.
+    gif.Start(0, 70);
+    for (std::uint32_t t = 0; t <= 60000; t += 16)
+        if (gif.Due(t)) gif.Show(t, 70);
+    EXPECT_EQ(gif.Shown, 60000 / 70);
+    EXPECT_EQ(gif.ChangesDue(60000, false), 60000 / 70);
+    // Five seconds without a tick: the frames go on from now, the missed ones are counted.
+    gif.Start(0, 100);
+    EXPECT_EQ(gif.Show(5100, 100), 5000u);
+    EXPECT_EQ(gif.FrameClock, 5100u);
+    EXPECT_EQ(gif.ChangesDue(5100, false), 1 + 50);
 }
 
 }  // namespace

@@ -49,21 +49,6 @@ TEST(PngAlpha, TransparencyByColourType) {
     }
 }
 
-TEST(GifDecoding, FramesBeyondTheBudgetLeaveAStill) {
-    const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
-    const auto gif = test::MakeGif(2, 2, palette,
-                                   {{{0, 0, 0, 0}, 5, std::nullopt},
-                                    {{1, 1, 1, 1}, 7, std::nullopt},
-                                    {{2, 2, 2, 2}, 9, std::nullopt}});
-    const auto all = DecodeAnimation(gif, 1000);
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[1].DelayMs, 70);
-    EXPECT_EQ(all[2].Image.pixel(1, 1), 0xFF0000FFu);
-    const auto still = DecodeAnimation(gif, 20);  // 3 frames of 16 bytes do not fit in 20
-    ASSERT_EQ(still.size(), 1u);
-    EXPECT_EQ(still[0].Image.pixel(0, 0), 0xFFFF0000u);
-}
-
 TEST(SlideCanvases, MonitorsOfTheMainSizeShareTheSlide) {
     TMonitorBackgrounds backgrounds;
     const std::array<TPoint, MaxMonitors> slotSizes = {TPoint{40, 30}, {20, 10}, {40, 30}, {}, {}};
@@ -192,7 +177,7 @@ TEST_F(SlidePreparationTest, OneFrameGifKeysItsTransparencyToTheBackgroundColour
          test::RawPayload(test::MakeGif(40, 30, {255, 0, 0, 0, 255, 0}, {{indexes, 10, 1}}))});
     TSlidePreparer& p = Build(d);
     p.Prepare(0, -1);
-    EXPECT_FALSE(p.AnimatedGif);
+    EXPECT_FALSE(p.AnimatedGif());
     EXPECT_EQ(p.SlideBitmap->Pixel(5, 5), TColor32(0xFFFF0000u));
     EXPECT_EQ(p.SlideBitmap->Pixel(30, 5), TColor32(0xFF996633u));  // 0x00336699 as ARGB
     // A still GIF gets the white border (here all outside the slide) and a bordered frame.
@@ -200,7 +185,7 @@ TEST_F(SlidePreparationTest, OneFrameGifKeysItsTransparencyToTheBackgroundColour
               (TPoint{80, 70}));
 }
 
-TEST_F(SlidePreparationTest, AnimatedGifKeepsFramesAndGetsNoBorder) {
+TEST_F(SlidePreparationTest, AnimatedGifReadsItsFirstFrameOnlyAndGetsNoBorder) {
     PackageDescription d = test::EmptyDescription();
     const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0};
     d.Items.push_back(
@@ -210,10 +195,14 @@ TEST_F(SlidePreparationTest, AnimatedGifKeepsFramesAndGetsNoBorder) {
              {{{0, 0, 1, 1, 0, 0, 1, 1}, 10, 1}, {{1, 1, 1, 1, 1, 1, 1, 1}, 20, std::nullopt}}))});
     TSlidePreparer& p = Build(d);
     p.Prepare(0, -1);
-    EXPECT_TRUE(p.AnimatedGif);
-    ASSERT_EQ(p.GifFrames.Frames.size(), 2u);
-    EXPECT_EQ(p.GifFrames.DelaysMs[1], 200);
-    EXPECT_EQ(p.GifFrames.Frames[0].Pixel(3, 0), TColor32(0x00996633u));  // keyed, alpha 0
+    ASSERT_TRUE(p.AnimatedGif());
+    EXPECT_EQ(p.GifFirstDelayMs, 100);
+    // The decoder stands after the first frame: the second is the next it composes.
+    EXPECT_EQ(p.GifDecoder->FrameIndex(), 1);
+    ASSERT_TRUE(p.GifDecoder->NextFrame());
+    EXPECT_EQ(p.GifDecoder->DelayMs(), 200);
+    EXPECT_EQ(p.GifLayout.FrameSize, (TPoint{4, 2}));
+    EXPECT_EQ(p.GifLayout.PictureRect, (TRect{0, 0, 4, 2}));
     EXPECT_EQ(p.ImageRect, (TRect{18, 14, 22, 16}));
     EXPECT_EQ(p.SlideBitmap->Pixel(17, 13), kBackground);  // no border
     EXPECT_EQ(p.SlideBitmap->Pixel(18, 14), TColor32(0xFFFF0000u));

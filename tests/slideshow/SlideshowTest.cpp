@@ -247,7 +247,8 @@ TEST_F(SlideshowTest, APanningSlideMovesWithoutAChangeAndTheNextChangeStartsWher
     });
     slideshow_->Start();
     Settle();
-    ASSERT_TRUE(slideshow_->SlideMoving());
+    // The motion starts when the transition's completion has run.
+    ASSERT_TRUE(PumpUntil([&] { return slideshow_->SlideMoving(); }));
     PumpUntil([] { return false; }, 1500);  // past the first second's slow start
     const TBitmap32 early = *slideshow_->DisplayBuffer(0);
     PumpUntil([] { return false; }, 400);
@@ -342,7 +343,9 @@ TEST_F(SlideshowTest, BackShowsThePreviousItemAndPauseHoldsTheSlide) {
     EXPECT_EQ(slides_.back().Item, 2);
 }
 
-TEST_F(SlideshowTest, ATimerFiringDuringATransitionComesBackInsteadOfWaiting) {
+// The slide timer and an item change arrive while a transition draws: neither waits for it
+// nor polls; the item change applies at once and the slide change follows the transition.
+TEST_F(SlideshowTest, ATimerAndAnItemChangeDuringATransitionWaitForNothing) {
     Make(2, [](PackageDescription& d) {
         d.Strings.S[17] = std::string(1, char(115));  // Crossfade
         d.Settings.EffectSpeed = 1;                   // fifteen seconds
@@ -358,13 +361,53 @@ TEST_F(SlideshowTest, ATimerFiringDuringATransitionComesBackInsteadOfWaiting) {
     QElapsedTimer clock;
     clock.start();
     slideshow_->TimerTimer();
+    bool changed = false;
+    slideshow_->ChangeItems([&] { changed = true; });
     EXPECT_LT(clock.elapsed(), 1000);  // the GUI thread did not wait for the transition
+    EXPECT_TRUE(changed);              // nothing was being prepared: the change applied
     EXPECT_EQ(slides_.size(), before);
-    EXPECT_TRUE(slideshow_->SlideTimer().isActive());  // it looks again shortly
-    EXPECT_LE(slideshow_->SlideTimer().interval(), 100);
-    slideshow_->SlideTimer().stop();
+    EXPECT_FALSE(slideshow_->SlideTimer().isActive());  // nothing looks again and again
+    slideshow_->Engine().RequestAbort();
+    // The transition ends; the next slide is prepared and comes in.
+    ASSERT_TRUE(PumpUntil([&] { return slides_.size() > before; }));
     slideshow_->Engine().RequestAbort();
     Settle();
+}
+
+// The show closes while the preloader prepares a slide: the job stops, nothing waits long.
+TEST_F(SlideshowTest, ClosingWhileASlideIsPreparedStopsTheJob) {
+    Make(3);
+    slideshow_->Start();
+    slideshow_->Engine().RequestAbort();
+    Settle();  // the transition has ended: the next slide is being prepared
+    QElapsedTimer clock;
+    clock.start();
+    slideshow_.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// A preparation that throws: its result still comes to the GUI thread, marked not done, and
+// the preloader takes the next job.
+TEST(Preloader, APreparationThatThrowsIsHandedOverAsNotDone) {
+    QObject gui;
+    std::vector<std::int32_t> results;
+    TImageLoaderThread loader(
+        TPreparationContext{}, gui, [&](std::int32_t item) { results.push_back(item); },
+        [](TSlidePreparer& p, std::int32_t item, std::int32_t) {
+            if (item == 1) throw std::runtime_error("no memory for the picture");
+            p.Done = true;
+        });
+    loader.RequestPreload(1, -1);
+    ASSERT_TRUE(PumpUntil([&] { return !loader.Busy(); }));
+    EXPECT_EQ(results, std::vector<std::int32_t>{1});
+    EXPECT_EQ(loader.PreparedItem(), 1);
+    EXPECT_FALSE(loader.Preparer().Done);
+    // Two requests in a row: only the latest is handed over.
+    loader.RequestPreload(2, -1);
+    loader.RequestPreload(3, -1);
+    ASSERT_TRUE(PumpUntil([&] { return !loader.Busy(); }));
+    EXPECT_EQ(results.back(), 3);
+    EXPECT_TRUE(loader.Preparer().Done);
 }
 
 }  // namespace

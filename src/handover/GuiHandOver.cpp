@@ -1,10 +1,11 @@
-#include "net/GuiHandOver.h"
+#include "handover/GuiHandOver.h"
 
 #include <QMetaObject>
 #include <condition_variable>
-#include <iostream>
 #include <memory>
 #include <mutex>
+
+#include "base/Report.h"
 
 namespace lumivale {
 namespace {
@@ -20,7 +21,8 @@ void RunGuarded(const std::function<void()>& task) {
     try {
         task();
     } catch (const std::exception& e) {
-        std::cerr << "A network hand-over failed: " << e.what() << std::endl;
+        // The GUI thread's boundary for the tasks of workers.
+        ReportFailure("A worker's task on the GUI thread failed", e);
     }
 }
 
