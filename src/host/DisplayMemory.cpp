@@ -60,8 +60,13 @@ QImage* WindowImage(QWidget& window) {
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
+    // On X11 an opaque window has a visual of depth 24: the server takes the colour bytes and
+    // ignores the fourth, so the image Qt keeps premultiplied shows the frame as it is.
     const QImage::Format f = image->format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return nullptr;
+    const bool opaqueX11 = f == QImage::Format_ARGB32_Premultiplied &&
+                           QGuiApplication::platformName() == "xcb" &&
+                           !window.testAttribute(Qt::WA_TranslucentBackground);
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && !opaqueX11) return nullptr;
     if (image->size() != window.size() || image->devicePixelRatio() != 1.0) return nullptr;
     if (image->bytesPerLine() != image->width() * 4) return nullptr;
     return image;

@@ -15,8 +15,9 @@ namespace lumivale {
 bool DisplayMemoryUsable(QString* why = nullptr);
 
 // The window's backing-store image while it is being painted (inside its paint event), when it
-// is an opaque 32-bit image of the window's size with rows of exactly its width (so a bitmap
-// can borrow it); nullptr otherwise (then the window is painted through QPainter).
+// is a 32-bit image of the window's size that shows colours as they are written, with rows of
+// exactly its width (so a bitmap can borrow it); nullptr otherwise (then the window is painted
+// through QPainter).
 QImage* WindowImage(QWidget& window);
 
 }  // namespace lumivale
