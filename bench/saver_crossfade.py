@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The running saver under Xvfb at 1920x1080: 15-second crossfades between two full-screen
-pictures. Prints the frame statistics the saver writes (LUMIVALE_STATS) and the CPU share of the
-saver and of the X server while the crossfades run. With --screens 2 the X server has two
-1920x1080 screens (one monitor each) and the changes take turns on them, one monitor at a time.
+"""The running saver under Xvfb at 1920x1080 (or --size 3840x2160): 15-second crossfades
+between two full-screen pictures. Prints the frame statistics the saver writes (LUMIVALE_STATS)
+and the CPU share of the saver and of the X server while the crossfades run. With --screens N
+(up to 5) the X server has N screens of that size (one monitor each) and the changes take turns
+on them, one monitor at a time while the others stand.
 
-    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N] [--pan [--rotate]]
+    bench/saver_crossfade.py [--build BUILD_DIR] [--seconds S] [--effect N] [--screens N]
+                             [--size WxH] [--pan [--rotate]]
 """
 import argparse
 import json
@@ -98,16 +100,20 @@ def measure_saver(saver, folder, warmup, seconds, screens=1, env_extra=None, sam
 
 
 def main():
+    global WIDTH, HEIGHT
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--effect", type=int, default=115)
     parser.add_argument("--screens", type=int, default=1)
+    parser.add_argument("--size", default=f"{WIDTH}x{HEIGHT}",
+                        help="the size of each screen and of the pictures, WxH")
     parser.add_argument("--pan", action="store_true",
                         help="slides of 20 s that pan and zoom, changing in half a second")
     parser.add_argument("--rotate", action="store_true",
                         help="with --pan: the slides turn as well (rotate-and-zoom)")
     args = parser.parse_args()
+    WIDTH, HEIGHT = (int(v) for v in args.size.lower().split("x"))
     with tempfile.TemporaryDirectory() as folder:
         for i in (1, 2):
             write_bmp(os.path.join(folder, f"p{i}.bmp"), i)
@@ -125,16 +131,23 @@ def main():
                                                {"LUMIVALE_STATS": stats})
         print(f"effect {args.effect}, 15 s transitions at {WIDTH}x{HEIGHT} under Xvfb, "
               f"{args.screens} screen(s), {wall:.1f} s measured")
+        rates = []
         if os.path.exists(stats):
             with open(stats) as f:
                 for line in f:
                     s = json.loads(line)
                     fps = s["frames"] / (s["ms"] / 1000) if s["ms"] else 0
+                    rates.append(fps)
                     print(f"  transition on monitor {s['slot']}: {s['frames']} frames in "
                           f"{s['ms']} ms = {fps:.1f} fps, frame ms p50 {s['frame_ms_p50']}, "
                           f"p95 {s['frame_ms_p95']}")
+        together = saver_pct + x_pct
         print(f"  CPU: saver {saver_pct:.1f} %, X server {x_pct:.1f} %, "
-              f"together {saver_pct + x_pct:.1f} % of one core")
+              f"together {together:.1f} % of one core")
+        if rates:
+            # Comparable when the machine is busy and fewer frames are drawn.
+            fps = sum(rates) / len(rates)
+            print(f"  CPU per frame shown: {together * 10 / fps:.2f} ms at {fps:.1f} fps")
 
 
 if __name__ == "__main__":

@@ -3,9 +3,9 @@
 share of the saver and of the X server over a standing slide, and the saver's resident memory
 sampled along the run. With --change the slides change every second (three pictures in turn,
 crossfades of half a second), so the memory samples show whether slide changes leave anything
-behind.
+behind. With --clock the analog clock shows seconds over the snow.
 
-    bench/saver_snow.py [--build BUILD_DIR] [--seconds S] [--change]
+    bench/saver_snow.py [--build BUILD_DIR] [--seconds S] [--change] [--clock]
 """
 import argparse
 import os
@@ -14,6 +14,7 @@ import struct
 import tempfile
 import zlib
 
+from saver_clock import write_png
 from saver_crossfade import WIDTH, HEIGHT, build_saver, measure_saver, write_bmp
 
 
@@ -49,6 +50,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--change", action="store_true", help="a new slide every second")
+    parser.add_argument("--clock", action="store_true", help="the clock shows seconds too")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         items = []
@@ -61,15 +63,27 @@ def main():
         if args.change:
             settings["EffectSpeed"] = 10  # half-second crossfades
             strings["Effect"] = [115]
+        named = [{"name": "o:snow:flakes", "integer": 1},
+                 {"name": "o:snow:snowfl1", "file": "flake.png"}]
+        if args.clock:
+            for kind in ("face", "h", "min", "sec"):
+                write_png(os.path.join(folder, f"{kind}.png"), 240, kind)
+            named += [{"name": "o:clock:face", "file": "face.png"},
+                      {"name": "o:clock:hand h", "file": "h.png"},
+                      {"name": "o:clock:hand min", "file": "min.png"},
+                      {"name": "o:clock:hand sec", "file": "sec.png"},
+                      {"name": "o:clock:position", "integer": 2},
+                      {"name": "o:clock:spacing", "integer": 30}]
         saver = build_saver(args.build, folder, {
             "pack": "raw", "settings": settings, "strings": strings, "items": items,
-            "named_data": [{"name": "o:snow:flakes", "integer": 1},
-                           {"name": "o:snow:snowfl1", "file": "flake.png"}]})
+            "named_data": named})
         memory = []
         # Started, the first slide standing.
         saver_pct, x_pct, wall = measure_saver(saver, folder, 3, args.seconds,
                                                sample=lambda pid: memory.append(resident_kb(pid)))
         what = "slides changing every second" if args.change else "a standing slide"
+        if args.clock:
+            what += ", with the clock showing seconds"
         print(f"snow over {what} at {WIDTH}x{HEIGHT} under Xvfb, {wall:.1f} s measured")
         print(f"  CPU: saver {saver_pct:.2f} %, X server {x_pct:.2f} %, "
               f"together {saver_pct + x_pct:.2f} % of one core")

@@ -237,13 +237,9 @@ void TSSWindow::StartSlideshow() {
     setup.Grab = [this](std::int32_t monitor) { return platform_.CaptureDesktop(monitor); };
     // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
     frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
-        if (slot == 0) {
-            repaint();
-        } else {
-            for (auto& w : extraWindows_)
-                if (w->Slot() == slot) w->repaint();
-        }
+        if (TMonitorPresenter* p = Presenter(slot)) p->Show(frameClock_->FrameChanged(slot));
     });
+    if (const QScreen* screen = this->screen()) frameClock_->SetRefreshRate(screen->refreshRate());
     setup.Clock = frameClock_.get();
     overlays_ = std::make_unique<TSaverOverlays>(TSaverOverlaySetup{
         .Package = &*package_,
@@ -278,14 +274,11 @@ void TSSWindow::StartSlideshow() {
     // The slideshow may have drawn the background colours.
     background_ = FromWindowsColour(config_.BackgroundColor);
     for (auto& w : extraWindows_) w->SetBackground(background_);
-    for (auto& w : extraWindows_) {
-        const int slot = w->Slot();
-        w->SetFrameSource(
-            [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; });
-        w->SetOverlayPainter([this, slot](QPainter& painter, QSize size) {
-            if (overlays_) overlays_->DrawMonitor(painter, size, slot);
-        });
-    }
+    // Frames are composed by the windows, straight into the memory the display reads.
+    slideshow_->Engine().SetComposedByCaller(true);
+    presenter_.SetBackground(background_);
+    presenter_.SetSources(MonitorSources(0));
+    for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
     if (flags_.PresentationMode) {
         presPanel_ = new TPresentationPanel(this);  // owned by this window
         presPanel_->OnPlay = [this] {
@@ -311,13 +304,45 @@ void TSSWindow::StartSlideshow() {
     });
 }
 
+TMonitorPresenter* TSSWindow::Presenter(int slot) {
+    if (slot == 0) return &presenter_;
+    for (auto& w : extraWindows_)
+        if (w->Slot() == slot) return &w->Presenter();
+    return nullptr;
+}
+
+TMonitorSources TSSWindow::MonitorSources(int slot) {
+    TMonitorSources sources;
+    sources.Frame = [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; };
+    // The slot shows the running transition's frame: the transition composes it itself.
+    sources.Transition = [this, slot]() -> TTransitionEngine* {
+        if (!slideshow_) return nullptr;
+        TTransitionEngine& engine = slideshow_->Engine();
+        const TBitmap32* frame = slideshow_->DisplayBuffer(slot);
+        return frame && frame == engine.Frame() ? &engine : nullptr;
+    };
+    if (overlays_ && overlays_->Table().AnyOverlay(slot))
+        sources.DrawOverlays = [this, slot](TOverlayCanvas& canvas) {
+            if (overlays_) overlays_->DrawMonitor(canvas, slot);
+        };
+    if (slot == 0)
+        sources.DrawOver = [this](QPainter& painter) {
+            if (wallpaperNoticeItem_ >= 0 && slideshow_ &&
+                wallpaperNoticeItem_ == slideshow_->ShownItem()) {
+                painter.setPen(Qt::white);
+                painter.drawText(100, 200, "Setting this picture as wallpaper");
+            }
+        };
+    return sources;
+}
+
 void TSSWindow::CreateExtraWindows() {
     const std::vector<QRect> monitors = platform_.Monitors();
     for (int slot = 1; slot < MonitorsUsed; ++slot) {
         const int m = MonitorForSlot(slot, MainMonitor);
         if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
         auto window = std::make_unique<TExtraWindow>(slot, platform_.MonitorScreen(m), monitors[m],
-                                                     background_);
+                                                     background_, bands_);
         screenSaver_->PlaceExtraWindow(*window, slot);
         window->show();
         window->raise();
@@ -533,7 +558,7 @@ void TSSWindow::changeEvent(QEvent* event) {
     close();
 }
 
-void TSSWindow::paintEvent(QPaintEvent*) {
+void TSSWindow::paintEvent(QPaintEvent* event) {
     if (!flags_.SaverActive) {
         // The configuration panel paints itself over this window.
         if (!painted_) {
@@ -543,15 +568,7 @@ void TSSWindow::paintEvent(QPaintEvent*) {
         return;
     }
     if (slideshow_) {
-        PaintFrame(
-            *this, slideshow_->DisplayBuffer(0), background_,
-            [this](QPainter& painter, QSize size) {
-                if (overlays_) overlays_->DrawMonitor(painter, size, 0);
-                if (wallpaperNoticeItem_ >= 0 && wallpaperNoticeItem_ == slideshow_->ShownItem()) {
-                    painter.setPen(Qt::white);
-                    painter.drawText(100, 200, "Setting this picture as wallpaper");
-                }
-            });
+        presenter_.Paint(*event);
     } else {
         QPainter painter(this);
         painter.fillRect(rect(), background_);

@@ -18,6 +18,7 @@
 #include "host/DeactivateFilter.h"
 #include "host/ExitRules.h"
 #include "host/ExtraWindow.h"
+#include "host/MonitorPresenter.h"
 #include "host/NetworkWorkers.h"
 #include "host/PresentationPanel.h"
 #include "host/SaverFinisher.h"
@@ -116,6 +117,10 @@ class TSSWindow final : public QWidget {
     void ConfigBoxActive();
     void StartFullScreen();
     void CreateExtraWindows();
+    // The presenter of a monitor slot's window (nullptr for a slot without one), and what it
+    // shows.
+    TMonitorPresenter* Presenter(int slot);
+    TMonitorSources MonitorSources(int slot);
     void StartSlideshow();
     void StartMusic();
     // Starts opening the sound and video libraries on a worker; the first player waits for
@@ -142,6 +147,8 @@ class TSSWindow final : public QWidget {
     bool painted_ = false;
     std::unique_ptr<TScreenSaver> screenSaver_;
     std::unique_ptr<TDeactivateFilter> hook_;
+    TBandWorkers bands_;  // draw every window's frames in bands; outlives the windows
+    TMonitorPresenter presenter_{*this, bands_};
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
     std::unique_ptr<TFrameClock> frameClock_;   // outlives the slideshow, which ticks on it

@@ -29,14 +29,14 @@ bool TOverlayAnimator::Tick(TFrameClock& clock, std::uint32_t) {
 
 void TOverlayAnimator::DrawOtherMonitors(TFrameClock& clock, int skipMonitor) {
     for (int m = 0; m < kOverlaySlots; ++m)
-        if (m != skipMonitor && table_.AnyOverlay(m)) clock.Invalidate(m);
+        if (m != skipMonitor && table_.AnyOverlay(m)) clock.InvalidateOverlays(m);
 }
 
 void TOverlayAnimator::Refresh() {
     // While the clock ticks for moving overlays every monitor is shown anyway.
     if (!table_.MovingOverlaysActive())
         for (int m = 0; m < kOverlaySlots; ++m)
-            if (table_.Changed(m)) clock_.Invalidate(m);
+            if (table_.Changed(m)) clock_.InvalidateOverlays(m);
     // Just after the next change of the local second.
     const int ms = now_ ? now_().time().msec() : 0;
     refresh_.start(std::clamp(1000 - ms + 5, 20, 1005));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSize>
 #include <cstdint>
+#include <vector>
 
 #include "render/Bitmap32.h"
 
@@ -46,6 +47,36 @@ class TPainterCanvas final : public TOverlayCanvas {
   private:
     QPainter& painter_;
     QSize size_;
+};
+
+// Keeps an overlay pass instead of drawing it: the pictures and where they go, so that the
+// rectangles the overlays cover are known before the window is repainted, and the pass can be
+// drawn (again) into whatever part of the window is painted. The pictures are the overlays'
+// own and stay valid until their next pass.
+class TRecordingCanvas final : public TOverlayCanvas {
+  public:
+    TRecordingCanvas(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+    std::int32_t Width() const override { return width_; }
+    std::int32_t Height() const override { return height_; }
+    void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
+    void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
+
+    // Draws what was kept onto target, in the order it was drawn.
+    void Replay(TOverlayCanvas& target) const;
+    // The rectangles drawn, each clipped to the canvas; empty ones are left out.
+    const std::vector<TRect>& Rects() const { return rects_; }
+    bool Empty() const { return draws_.empty(); }
+
+  private:
+    struct Draw {
+        const TBitmap32* Picture;
+        TRect Dest;
+        std::uint8_t Alpha;
+        bool Scaled;
+    };
+    std::int32_t width_, height_;
+    std::vector<Draw> draws_;
+    std::vector<TRect> rects_;
 };
 
 }  // namespace lumivale

@@ -50,4 +50,9 @@ void TSaverOverlays::DrawMonitor(QPainter& painter, QSize size, int monitor) {
     table_.DrawMonitorOverlays(canvas, monitor, NowMs());
 }
 
+void TSaverOverlays::DrawMonitor(TOverlayCanvas& canvas, int monitor) {
+    if (!table_.AnyOverlay(monitor)) return;
+    table_.DrawMonitorOverlays(canvas, monitor, NowMs());
+}
+
 }  // namespace lumivale

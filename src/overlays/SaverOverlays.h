@@ -44,6 +44,8 @@ class TSaverOverlays {
     void ResetOverlays() { provider_->ResetOverlays(false); }
     // The animated overlays of one monitor over its frame, just painted by `painter`.
     void DrawMonitor(QPainter& painter, QSize size, int monitor);
+    // The same pass onto any canvas (a recording one keeps it for the window's repaint).
+    void DrawMonitor(TOverlayCanvas& canvas, int monitor);
 
     TOverlayTable& Table() { return table_; }
     TOverlayDataProvider& Provider() { return *provider_; }

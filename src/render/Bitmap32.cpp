@@ -30,6 +30,7 @@ constexpr std::size_t kMapFrom = std::size_t{4} << 20;
 }  // namespace
 
 void TPixelRelease::operator()(std::uint32_t* pixels) const noexcept {
+    if (Borrowed) return;
 #ifdef __linux__
     if (Mapped > 0) {
         TPixelPool::Shared().Give(pixels, Mapped);
@@ -47,7 +48,7 @@ TBitmap32::Pixels TBitmap32::AllocatePixels(std::size_t n, bool& zeroed) {
         // Map a huge page more than needed and keep the aligned part.
         const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         if (void* kept = TPixelPool::Shared().Take(length))
-            return Pixels(static_cast<std::uint32_t*>(kept), TPixelRelease{length});
+            return Pixels(static_cast<std::uint32_t*>(kept), TPixelRelease{length, false});
         void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw != MAP_FAILED) {
@@ -62,11 +63,21 @@ TBitmap32::Pixels TBitmap32::AllocatePixels(std::size_t n, bool& zeroed) {
             madvise(start, length, MADV_HUGEPAGE);
 #endif
             zeroed = true;
-            return Pixels(reinterpret_cast<std::uint32_t*>(start), TPixelRelease{length});
+            return Pixels(reinterpret_cast<std::uint32_t*>(start), TPixelRelease{length, false});
         }
     }
 #endif
     return Pixels(new std::uint32_t[n], TPixelRelease{});
+}
+
+TBitmap32 TBitmap32::Borrow(std::uint32_t* bits, std::int32_t width, std::int32_t height) {
+    CheckBitmapSize(width, height);
+    TBitmap32 b;
+    if (bits == nullptr || width <= 0 || height <= 0) return b;
+    b.bits_ = Pixels(bits, TPixelRelease{0, true});
+    b.width_ = width;
+    b.height_ = height;
+    return b;
 }
 
 TBitmap32::TBitmap32(std::int32_t width, std::int32_t height) {

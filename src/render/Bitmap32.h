@@ -26,9 +26,11 @@ class TBitmapError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Releases a bitmap's pixel memory: a mapping `Mapped` bytes long, or an array.
+// Releases a bitmap's pixel memory: a mapping `Mapped` bytes long, or an array; borrowed
+// memory is left to its owner.
 struct TPixelRelease {
     std::size_t Mapped = 0;
+    bool Borrowed = false;
     void operator()(std::uint32_t* pixels) const noexcept;
 };
 
@@ -47,6 +49,11 @@ class TBitmap32 {
     TBitmap32(TBitmap32&& other) noexcept;
     TBitmap32& operator=(TBitmap32&& other) noexcept;
     ~TBitmap32() = default;
+
+    // A bitmap over pixel memory it does not own (a window's image, which the display server
+    // reads): `height` rows of `width` pixels, one after another. Drawing into it writes that
+    // memory; the memory must outlive the bitmap (and a resize to another pixel count leaves it).
+    static TBitmap32 Borrow(std::uint32_t* bits, std::int32_t width, std::int32_t height);
 
     // Resizes and clears to 0; throws TBitmapError for a size beyond the limits.
     void SetSize(std::int32_t width, std::int32_t height);

@@ -13,8 +13,7 @@ constexpr std::int64_t kWorkPerBand = std::int64_t{1} << 21;
 constexpr unsigned kMaxBands = 4;
 }  // namespace
 
-void ForEachBand(std::int32_t first, std::int32_t last, std::int64_t work,
-                 const std::function<void(std::int32_t, std::int32_t)>& draw) {
+void ForEachBand(std::int32_t first, std::int32_t last, std::int64_t work, const TBandDraw& draw) {
     const std::int32_t rows = last - first;
     if (rows <= 0) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -47,6 +46,99 @@ void ForEachBand(std::int32_t first, std::int32_t last, std::int64_t work,
     run(0);
     for (auto& t : helpers) t.join();
     for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+}  // namespace lumivale
+
+namespace lumivale {
+
+TBandWorkers::TBandWorkers(int helpers) {
+    if (helpers < 0) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        helpers = static_cast<int>(std::min(cores, kMaxBands)) - 1;
+    }
+    errors_.resize(static_cast<std::size_t>(helpers) + 1);
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            helpers_.emplace_back([this, i] { Serve(static_cast<std::size_t>(i) + 1); });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer bands
+        }
+    }
+    errors_.resize(helpers_.size() + 1);
+}
+
+TBandWorkers::~TBandWorkers() {
+    {
+        const std::lock_guard guard(lock_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : helpers_) t.join();
+}
+
+void TBandWorkers::Serve(std::size_t index) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        std::pair<std::int32_t, std::int32_t> band;
+        const TBandDraw* job = nullptr;
+        {
+            std::unique_lock guard(lock_);
+            wake_.wait(guard, [&] { return quit_ || generation_ != seen; });
+            if (quit_) return;
+            seen = generation_;
+            band = bands_[index];
+            job = job_;
+        }
+        std::exception_ptr error;
+        try {
+            if (band.first < band.second) (*job)(band.first, band.second);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            const std::lock_guard guard(lock_);
+            errors_[index] = error;
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+}
+
+void TBandWorkers::Run(std::int32_t first, std::int32_t last, std::int64_t pixels,
+                       const TBandDraw& draw) {
+    const std::int32_t rows = last - first;
+    if (rows <= 0) return;
+    const auto count = static_cast<std::int32_t>(helpers_.size()) + 1;
+    if (helpers_.empty() || pixels < kMinPixels || rows < count) {
+        draw(first, last);
+        return;
+    }
+    const auto bandStart = [&](std::int32_t b) {
+        return first + static_cast<std::int32_t>(std::int64_t{rows} * b / count);
+    };
+    {
+        const std::lock_guard guard(lock_);
+        bands_.assign(static_cast<std::size_t>(count), {});
+        for (std::int32_t b = 0; b < count; ++b)
+            bands_[static_cast<std::size_t>(b)] = {bandStart(b), bandStart(b + 1)};
+        std::fill(errors_.begin(), errors_.end(), nullptr);
+        job_ = &draw;
+        pending_ = helpers_.size();
+        ++generation_;
+    }
+    wake_.notify_all();
+    std::exception_ptr mine;
+    try {
+        draw(bandStart(0), bandStart(1));
+    } catch (...) {
+        mine = std::current_exception();
+    }
+    std::unique_lock guard(lock_);
+    done_.wait(guard, [&] { return pending_ == 0; });
+    job_ = nullptr;
+    if (mine) std::rethrow_exception(mine);
+    for (const auto& e : errors_)
         if (e) std::rethrow_exception(e);
 }
 

@@ -20,7 +20,6 @@ TFrameSequence DoFades(TTransThread& t, int m) {
     MatchOutgoingSize(t);
     t.NewImage.ResetAlpha(255);
     if (m == 2) t.OldImage.ResetAlpha(255);
-    const std::size_t w = std::size_t(t.Width);
     const std::uint32_t start = NowMs();
     // The level counts one above the last frame's; the first frame starts from 1.
     for (std::int32_t next = 1; next < 255;) {
@@ -34,16 +33,25 @@ TFrameSequence DoFades(TTransThread& t, int m) {
                                             : P >= 127 ? (P - 127) * 2
                                                        : 255 - 2 * P,
                                             255);
-        for (std::int32_t y = 0; y < t.Height; ++y) {
-            std::uint32_t* row = t.FrameImage.Scanline(y);
-            if (m == 1) {
-                pixelrows::Mix(row, t.OldImage.Scanline(y), over->Scanline(y), w,
-                               std::uint8_t(std::max(alpha, 0)));
-            } else {
-                pixelrows::Fill(row, w, clBlack32.Argb);
-                if (alpha > 0) pixelrows::Blend(row, over->Scanline(y), w, std::uint8_t(alpha));
-            }
-        }
+        // The pass writes each pixel once, where the frame is shown.
+        t.DeferLastPass(
+            [&t, m, over, alpha](TBitmap32& dest, const TRect& r) {
+                const auto w = std::size_t(r.Width());
+                for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+                    std::uint32_t* row = dest.Scanline(y) + r.Left;
+                    if (m == 1) {
+                        pixelrows::Mix(row, t.OldImage.Scanline(y) + r.Left,
+                                       over->Scanline(y) + r.Left, w,
+                                       std::uint8_t(std::max(alpha, 0)));
+                    } else {
+                        pixelrows::Fill(row, w, clBlack32.Argb);
+                        if (alpha > 0)
+                            pixelrows::Blend(row, over->Scanline(y) + r.Left, w,
+                                             std::uint8_t(alpha));
+                    }
+                }
+            },
+            true);
         co_yield kFrameDrawn;
         next = P + 1;
     }

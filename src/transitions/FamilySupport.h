@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces shared by the shaped wipes and the turning families.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -43,7 +44,14 @@ inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
     CopyThrough(t.WorkImage, t.NewImage, mask);
     t.EndWorkTarget(okW, true, 255);
     t.SourceRect = t.DestRect = TRect::FromSize(t.Width, t.Height);
-    t.DrawWork(true, true);
+    // The work picture is the frame: copied once, where the frame is shown.
+    t.DeferLastPass(
+        [&t](TBitmap32& dest, const TRect& r) {
+            const auto bytes = std::size_t(r.Width()) * sizeof(std::uint32_t);
+            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+                std::memcpy(dest.Scanline(y) + r.Left, t.WorkImage.Scanline(y) + r.Left, bytes);
+        },
+        true);
 }
 
 // The frames of the effects composed whole at every frame: until the transition's time is up,
@@ -61,7 +69,12 @@ TFrameSequence RunComposedFrames(TTransThread& t, const TBitmap32* background,
         if (p >= 1) break;
         pieces.clear();
         makePieces(p, pieces);
-        ComposePieces(t.FrameImage, pieces, background, drawn);
+        // Composed whole where the frame is shown; the pieces stay until the next frame.
+        t.DeferLastPass(
+            [&pieces, background, &drawn](TBitmap32& dest, const TRect&) {
+                ComposePieces(dest, pieces, background, drawn);
+            },
+            false);
         co_yield kFrameDrawn;
     }
 }

@@ -64,7 +64,82 @@ void TTransThread::Prepare() {
     if (effect) frames_ = effect->Family->Entry(*this, effect->Member);
 }
 
+void TTransThread::StartFrame() {
+    lastPass_ = {};
+    damage_ = {};
+    framed_ = false;
+}
+
+void TTransThread::EndFrame() {
+    // A frame drawn other than from the persistent picture may have changed anywhere.
+    if (framed_ && !lastPass_) return;
+    damage_ = FrameImage.BoundsRect();
+    diverged_ = true;
+}
+
+void TTransThread::AddDamage(const TRect& r) {
+    const TRect c = r.Intersect(FrameImage.BoundsRect());
+    if (c.IsEmpty()) return;
+    damage_ = damage_.IsEmpty()
+                  ? c
+                  : TRect{std::min(damage_.Left, c.Left), std::min(damage_.Top, c.Top),
+                          std::max(damage_.Right, c.Right), std::max(damage_.Bottom, c.Bottom)};
+}
+
+void TTransThread::NotPersistent(const TRect& r) {
+    const TRect c = r.Intersect(FrameImage.BoundsRect());
+    if (!c.IsEmpty()) notPersistent_.push_back(c);
+}
+
+void TTransThread::DeferLastPass(TLastPass pass, bool clips) {
+    lastPass_ = std::move(pass);
+    lastPassClips_ = clips;
+}
+
+void TTransThread::Materialize() {
+    if (!lastPass_) return;
+    const TLastPass pass = std::move(lastPass_);
+    lastPass_ = {};
+    pass(FrameImage, FrameImage.BoundsRect());
+}
+
+void TTransThread::ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers* bands) {
+    const TRect whole = FrameImage.BoundsRect();
+    const TRect r = rect.Intersect(whole).Intersect(dest.BoundsRect());
+    if (r.IsEmpty()) return;
+    const std::int64_t pixels = std::int64_t{r.Width()} * r.Height();
+    if (lastPass_ && lastPassClips_) {
+        const auto band = [&](std::int32_t y0, std::int32_t y1) {
+            lastPass_(dest, TRect{r.Left, y0, r.Right, y1});
+        };
+        if (bands)
+            bands->Run(r.Top, r.Bottom, pixels, band);
+        else
+            band(r.Top, r.Bottom);
+        return;
+    }
+    if (lastPass_ && r == whole && dest.BoundsRect() == whole) {
+        lastPass_(dest, whole);
+        return;
+    }
+    Materialize();
+    const auto copy = [&](std::int32_t y0, std::int32_t y1) {
+        CopyRect(dest, FrameImage, TRect{r.Left, y0, r.Right, y1});
+    };
+    if (bands)
+        bands->Run(r.Top, r.Bottom, pixels, copy);
+    else
+        copy(r.Top, r.Bottom);
+}
+
 bool TTransThread::DrawNextFrame() {
+    StartFrame();
+    const bool drawn = DrawFrameOfEffect();
+    EndFrame();
+    return drawn;
+}
+
+bool TTransThread::DrawFrameOfEffect() {
     if (noEffect_) {
         // No effect: the incoming picture at once, as the only frame.
         noEffect_ = false;
@@ -77,17 +152,32 @@ bool TTransThread::DrawNextFrame() {
 }
 
 void TTransThread::DrawFinalFrame() {
+    StartFrame();
     frames_ = {};
     const bool ok = BeginFrame(false, clTransparent32);
     UseQuads = UseFloatRects = false;
     SourceRect = DestRect = NewImage.BoundsRect();
     DrawIncoming(ok, 255);
+    EndFrame();
 }
 
 // A primitive that fails (a picture that cannot be drawn) throws: the engine then ends the
 // effect, reports it, and shows the incoming picture whole.
 bool TTransThread::BeginFrame(bool, TColor32) {
-    Persistent.DrawTo(FrameImage, 0, 0);
+    // Only what the frame before drew over the persistent picture needs to be put back (an
+    // opaque persistent picture is copied, not blended).
+    if (diverged_ || Persistent.DrawMode() != TDrawMode::Opaque) {
+        Persistent.DrawTo(FrameImage, 0, 0);
+        AddDamage(FrameImage.BoundsRect());
+    } else {
+        for (const TRect& r : notPersistent_) {
+            CopyRect(FrameImage, Persistent, r);
+            AddDamage(r);
+        }
+    }
+    notPersistent_.clear();
+    diverged_ = false;
+    framed_ = true;
     return true;
 }
 
@@ -106,6 +196,7 @@ void TTransThread::DrawSource(const TBitmap32& constSource, std::uint8_t alpha) 
     }
     source.SetMasterAlpha(255);
     source.SetDrawMode(mode);
+    AddDamage(DestRect);
 }
 
 void TTransThread::DrawIncoming(bool, std::uint8_t alpha) {
@@ -115,6 +206,7 @@ void TTransThread::DrawIncoming(bool, std::uint8_t alpha) {
 
 void TTransThread::DrawOutgoing(bool, std::uint8_t alpha) {
     DrawSource(OldImage, alpha);
+    NotPersistent(DestRect);
 }
 
 void TTransThread::DrawWork(bool, bool) {
@@ -122,6 +214,8 @@ void TTransThread::DrawWork(bool, bool) {
         DestRect = DrawProjective(SourceQuad, WorkImage, DestQuad);
     else if (!SourceRect.IsEmpty() && !DestRect.IsEmpty())
         WorkImage.DrawTo(FrameImage, DestRect, SourceRect);
+    AddDamage(DestRect);
+    NotPersistent(DestRect);
 }
 
 bool TTransThread::BeginWorkTarget() {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "render/Bitmap32.h"
 #include "render/Geometry.h"
+#include "render/ParallelBands.h"
 #include "transitions/FrameSequence.h"
 
 namespace lumivale {
@@ -27,6 +29,7 @@ class TTransThread {
     void Prepare();
     // False once the effect has no more frames (a failing family ends its effect).
     bool DrawNextFrame();
+    bool DrawFrameOfEffect();
     void DrawFinalFrame();
 
     // Frame primitives (software back end).
@@ -37,6 +40,21 @@ class TTransThread {
     bool BeginWorkTarget();
     void EndWorkTarget(bool ok, bool drawIncoming, std::uint8_t alpha);
     TRect DrawProjective(const TQuad& sourceQuad, const TBitmap32& source, const TQuad& destQuad);
+
+    // The frame's last pass, left to whoever shows the frame: it writes the frame's pixels
+    // within `rect` of `dest`, a bitmap of the frame's size (the window's own image), so that
+    // they are written once. A family that composes every pixel of its frame sets it instead
+    // of writing FrameImage; `clips` tells whether the pass can draw any part of the frame on
+    // its own (else it draws the whole frame).
+    using TLastPass = std::function<void(TBitmap32& dest, const TRect& rect)>;
+    void DeferLastPass(TLastPass pass, bool clips);
+    // Runs a pending last pass into FrameImage, which then holds the frame.
+    void Materialize();
+    // The frame last drawn, within `rect` of dest (a bitmap of the frame's size), in bands
+    // when `bands` is given.
+    void ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers* bands);
+    // The part of the frame that differs from the frame before it.
+    TRect Damage() const { return damage_; }
 
     int EffectIndex = 0;
     TBitmap32 NewImage;
@@ -61,10 +79,21 @@ class TTransThread {
 
   private:
     void DrawSource(const TBitmap32& source, std::uint8_t alpha);
+    void StartFrame();
+    void EndFrame();
+    void AddDamage(const TRect& r);
+    // FrameImage equals Persistent but where the frame drew pictures that do not stay.
+    void NotPersistent(const TRect& r);
 
     TTransitionEngine& engine_;
     TFrameSequence frames_;
     bool noEffect_ = false;
+    TLastPass lastPass_;
+    bool lastPassClips_ = false;
+    TRect damage_;
+    bool framed_ = false;               // the frame began from the persistent picture
+    bool diverged_ = true;              // FrameImage may differ from Persistent anywhere
+    std::vector<TRect> notPersistent_;  // where it differs otherwise, since the frame began
 };
 
 }  // namespace lumivale

@@ -25,6 +25,25 @@ const TBitmap32* TTransitionEngine::Frame() const {
     return transition_ ? &transition_->FrameImage : nullptr;
 }
 
+const TBitmap32* TTransitionEngine::CurrentFrame() {
+    if (!transition_) return nullptr;
+    transition_->Materialize();
+    return &transition_->FrameImage;
+}
+
+void TTransitionEngine::ComposeFrame(TBitmap32& dest, const TRect& rect, TBandWorkers* bands) {
+    if (transition_) transition_->ComposeInto(dest, rect, bands);
+}
+
+TRect TTransitionEngine::FrameDamage() const {
+    return transition_ ? transition_->Damage() : TRect{};
+}
+
+TPoint TTransitionEngine::FrameSize() const {
+    if (!transition_) return {};
+    return {transition_->FrameImage.Width(), transition_->FrameImage.Height()};
+}
+
 bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newImage, int effect,
                                         std::int32_t duration, TBitmap32 oldImage,
                                         TCompletion onDone, TColor32 background) {
@@ -78,6 +97,7 @@ void TTransitionEngine::DrawFrame(bool final, std::uint32_t now) {
     }
     lastFrameAt_ = now;
     ++framesShown_;
+    if (!composedByCaller_) transition_->Materialize();
     if (present_) present_(transition_->FrameImage);
 }
 

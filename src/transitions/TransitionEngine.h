@@ -43,8 +43,23 @@ class TTransitionEngine {
     // still wants frames.
     bool Advance(std::uint32_t now);
     bool Active() const { return transition_ != nullptr; }
-    // The running transition's frame as last drawn; nullptr when none runs.
+    // The running transition's frame buffer; nullptr when none runs. When the caller composes
+    // the frames (SetComposedByCaller) its pixels may lag behind the frame last drawn: it is
+    // the frame's identity, and CurrentFrame or ComposeFrame give its pixels.
     const TBitmap32* Frame() const;
+    // The frame as last drawn, its pixels up to date; nullptr when none runs.
+    const TBitmap32* CurrentFrame();
+    // The caller shows frames by composing them (ComposeFrame) straight where they are shown:
+    // the last pass of a frame is then written there only. Otherwise every frame is complete
+    // in Frame() when it is presented.
+    void SetComposedByCaller(bool composed) { composedByCaller_ = composed; }
+    // Composes the frame last drawn within `rect` into dest, a bitmap of the frame's size; in
+    // bands when `bands` is given.
+    void ComposeFrame(TBitmap32& dest, const TRect& rect, TBandWorkers* bands = nullptr);
+    // The part of the frame last drawn that differs from the frame drawn before it.
+    TRect FrameDamage() const;
+    // The size of the running transition's frames ({0, 0} when none runs).
+    TPoint FrameSize() const;
 
     bool TransitionRunning() const { return transitionRunning_; }
     std::int32_t TransitionDuration() const { return transitionDuration_; }
@@ -79,6 +94,7 @@ class TTransitionEngine {
     TFramePresenter present_;
     TCompletion completion_;
     bool effectOver_ = false;
+    bool composedByCaller_ = false;
     std::uint32_t lastFrameAt_ = 0;
     std::uint64_t framesShown_ = 0;
 };

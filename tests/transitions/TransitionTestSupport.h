@@ -80,6 +80,12 @@ class TransitionRig {
                      [&](int frame, const TBitmap32& shown, RunResult&) { watch(frame, shown); });
     }
 
+    // Band workers shared by the rigs of a test program.
+    static TBandWorkers* Bands() {
+        static TBandWorkers bands;
+        return &bands;
+    }
+
     SimulatedClock clock;
     std::atomic<bool> stop{false};
     TRandom random;
@@ -91,10 +97,18 @@ class TransitionRig {
                     const std::function<void(int, const TBitmap32&, RunResult&)>& shown) {
         RunResult r;
         r.started = clock.Now();
+        engine.SetComposedByCaller(true);
+        TBitmap32 screen;
         const bool started = engine.StartTransition(
             [&](const TBitmap32& frame) {
                 ++r.frames;
-                shown(r.frames, frame, r);
+                // The screen holds the frame before: only what changed is composed anew.
+                const bool whole = screen.Width() != frame.Width() ||
+                                   screen.Height() != frame.Height() || r.frames == 1;
+                if (whole) screen.SetSize(frame.Width(), frame.Height());
+                engine.ComposeFrame(screen, whole ? screen.BoundsRect() : engine.FrameDamage(),
+                                    Bands());
+                shown(r.frames, screen, r);
             },
             newImage, effect, duration, oldImage,
             [&] {

@@ -1,0 +1,86 @@
+#pragma once
+// Shows one monitor's frame in its window. The frame is composed straight into the window's
+// backing-store image, the memory the display server reads (the transition writes its last pass
+// there, a standing slide is copied there), the animated overlays are drawn over it, and only
+// what changed is repainted and flushed: the rectangle a transition's frame changed, where the
+// overlays were and are now. A monitor on which nothing changed is not repainted at all.
+#include <QColor>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "overlays/OverlayCanvas.h"
+#include "render/Bitmap32.h"
+#include "render/ParallelBands.h"
+#include "transitions/TransitionEngine.h"
+
+class QPaintEvent;
+
+namespace lumivale {
+
+struct TMonitorSources {
+    // The monitor's frame as a bitmap (the slide, the moving slide, a video frame); nullptr
+    // before there is one.
+    std::function<const TBitmap32*()> Frame;
+    // The running transition when the monitor shows its frame (it composes that frame itself).
+    std::function<TTransitionEngine*()> Transition;
+    // A source that draws its frame itself (a moving slide): composes the part `rect` of it
+    // straight into dest, a bitmap of the window's size, and tells whether it did; empty, or
+    // false, and the monitor shows Frame.
+    std::function<bool(TBitmap32& dest, const TRect& rect)> Compose;
+    // The overlay pass of the monitor (each overlay advances and draws); empty without overlays.
+    std::function<void(TOverlayCanvas&)> DrawOverlays;
+    // Painted last, over everything (the main window's notices).
+    std::function<void(QPainter&)> DrawOver;
+};
+
+class TMonitorPresenter {
+  public:
+    // The window and the band workers outlive the presenter.
+    TMonitorPresenter(QWidget& window, TBandWorkers& bands);
+    void SetSources(TMonitorSources sources) { sources_ = std::move(sources); }
+    void SetBackground(QColor background) { background_ = background; }
+
+    // The frame clock shows the monitor: `frameChanged` when the frame itself changed, else only
+    // the overlays. Runs the overlay pass and repaints what changed, at once.
+    void Show(bool frameChanged);
+    // The window's paint event: the frame and the overlays within the region being painted.
+    void Paint(const QPaintEvent& event);
+
+    // What was done, for tests: paints composed straight into the window's image, paints
+    // through QPainter, and the area of the last repaint asked for.
+    std::uint64_t DirectPaints() const { return directPaints_; }
+    std::uint64_t PainterPaints() const { return painterPaints_; }
+    const QRegion& LastShown() const { return lastShown_; }
+
+  private:
+    enum class TShown { Nothing, Bitmap, Transition };
+    QRegion FrameDamage() const;
+    void ComposeRect(TBitmap32& dest, const TRect& rect, TTransitionEngine* transition,
+                     const TBitmap32* frame);
+    void PaintThroughPainter(QPainter& painter, const QRegion& region,
+                             TTransitionEngine* transition, const TBitmap32* frame);
+
+    QWidget& window_;
+    TBandWorkers& bands_;
+    TMonitorSources sources_;
+    QColor background_ = Qt::black;
+    // The overlays' pass as last made, and the rectangles it covered.
+    std::optional<TRecordingCanvas> overlays_;
+    // What the window's image holds outside the overlays: which source, which of its frames.
+    TShown shown_ = TShown::Nothing;
+    const void* shownSource_ = nullptr;
+    std::uint64_t shownFrame_ = 0;
+    std::uint64_t directPaints_ = 0;
+    std::uint64_t painterPaints_ = 0;
+    QRegion lastShown_;
+};
+
+// The region to repaint for a set of rectangles: the rectangles themselves, or their bounding
+// rectangle when that is not much larger (fewer, larger copies cost less than many small ones).
+QRegion CoverRegion(const std::vector<TRect>& rects);
+
+}  // namespace lumivale

@@ -1,0 +1,134 @@
+// A monitor's window shows its frame composed straight into the window's image, with the
+// overlays over it, repainting only what changed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+
+#include "host/MonitorPresenter.h"
+#include "platform/Clock.h"
+
+namespace lumivale {
+namespace {
+
+class PresentedWindow final : public QWidget {
+  public:
+    explicit PresentedWindow(TBandWorkers& bands) : presenter(*this, bands) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(120, 80);
+    }
+    // What the window's image holds at (x, y), without alpha.
+    QRgb Shown(int x, int y) {
+        const auto* image = static_cast<const QImage*>(backingStore()->paintDevice());
+        return image->pixel(x, y) & 0xFFFFFF;
+    }
+    TMonitorPresenter presenter;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override { presenter.Paint(*event); }
+};
+
+bool WaitExposed(QWidget& w) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return w.windowHandle() && w.windowHandle()->isExposed();
+}
+
+TBitmap32 Filled(std::int32_t w, std::int32_t h, std::uint32_t argb) {
+    TBitmap32 b(w, h);
+    b.Clear(TColor32(argb));
+    return b;
+}
+
+TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWereAndAre) {
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    const TBitmap32 frame = Filled(120, 80, 0xFF204060);
+    const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
+    int spotX = 20;
+    window.presenter.SetSources(
+        {.Frame = [&] { return &frame; },
+         .Transition = [] { return nullptr; },
+         .Compose = {},
+         .DrawOverlays = [&](TOverlayCanvas& canvas) { canvas.Blend(spot, spotX, 10); },
+         .DrawOver = {}});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
+    ASSERT_GT(window.presenter.DirectPaints(), 0u) << "the offscreen image is not an RGB32 one";
+    EXPECT_EQ(window.presenter.PainterPaints(), 0u);
+    EXPECT_EQ(window.Shown(25, 15), 0xFF0000u);
+    EXPECT_EQ(window.Shown(60, 50), 0x204060u);
+
+    // The overlay moves: where it was and where it is are repainted, nothing else.
+    spotX = 50;
+    window.presenter.Show(false);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(20, 10, 10, 10) + QRegion(50, 10, 10, 10));
+    EXPECT_EQ(window.Shown(25, 15), 0x204060u);
+    EXPECT_EQ(window.Shown(55, 15), 0xFF0000u);
+}
+
+TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    const TBitmap32 frame = Filled(120, 80, 0xFF102030);
+    window.presenter.SetSources({.Frame = [&] { return &frame; },
+                                 .Transition = [] { return nullptr; },
+                                 .Compose = {},
+                                 .DrawOverlays = {},
+                                 .DrawOver = {}});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    window.presenter.Show(false);
+    EXPECT_TRUE(window.presenter.LastShown().isEmpty());
+}
+
+TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) {
+    std::uint32_t now = 100000;
+    const ScopedClock clock([&] { return now; });
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine(stop, random);
+    engine.SetComposedByCaller(true);
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    bool running = true;
+    window.presenter.SetSources({.Frame = [] { return nullptr; },
+                                 .Transition = [&] { return running ? &engine : nullptr; },
+                                 .Compose = {},
+                                 .DrawOverlays = {},
+                                 .DrawOver = {}});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    // Effect 69: a box of the incoming picture grows from the middle.
+    ASSERT_TRUE(engine.StartTransition([&](const TBitmap32&) {}, Filled(120, 80, 0xFF00FF00), 69,
+                                       1600, Filled(120, 80, 0xFF0000FF)));
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
+    for (int tick = 0; tick < 40; ++tick) {
+        now += 16;
+        engine.Advance(now);
+        window.presenter.Show(true);
+        EXPECT_NE(window.presenter.LastShown(), QRegion(window.rect())) << tick;
+    }
+    const TBitmap32& drawn = *engine.CurrentFrame();
+    for (int y = 0; y < 80; y += 3)
+        for (int x = 0; x < 120; x += 3)
+            ASSERT_EQ(window.Shown(x, y), drawn.Pixel(x, y).Argb & 0xFFFFFF) << x << "," << y;
+    running = false;
+}
+
+}  // namespace
+}  // namespace lumivale
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
