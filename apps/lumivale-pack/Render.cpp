@@ -74,8 +74,8 @@ std::string ParseRender(const Args& args, RenderOptions& o) {
         } else if (a == "--size" && hasValue) {
             const std::string v = args[++i];
             const auto x = v.find('x');
-            const auto w = x == std::string::npos ? std::nullopt
-                                                  : WholeNumber(v.substr(0, x), 16, kMaxSide);
+            const auto w =
+                x == std::string::npos ? std::nullopt : WholeNumber(v.substr(0, x), 16, kMaxSide);
             const auto h =
                 x == std::string::npos ? std::nullopt : WholeNumber(v.substr(x + 1), 16, kMaxSide);
             if (!w || !h) return "--size wants WIDTHxHEIGHT, each 16 to 7680, not \"" + v + "\"";
@@ -168,17 +168,16 @@ int Render(const Args& args) {
     std::unique_ptr<TSaverMusic> music;
     std::unique_ptr<TOffscreenShow> show;
     try {
-        show = std::make_unique<TOffscreenShow>(TOffscreenShowSetup{
-            .PackageFile = o.Saver,
-            .Width = o.Width,
-            .Height = o.Height,
-            .Monitors = o.Monitors,
-            .Seed = o.Seed,
-            .StartTime = o.At,
-            .LoadEnterSound =
-                [&music](std::int32_t index) {
-                    if (music) music->LoadEnterSound(index);
-                }});
+        show = std::make_unique<TOffscreenShow>(
+            TOffscreenShowSetup{.PackageFile = o.Saver,
+                                .Width = o.Width,
+                                .Height = o.Height,
+                                .Monitors = o.Monitors,
+                                .Seed = o.Seed,
+                                .StartTime = o.At,
+                                .LoadEnterSound = [&music](std::int32_t index) {
+                                    if (music) music->LoadEnterSound(index);
+                                }});
         const TPackage& package = show->Package();
         if (!show->Config().Mute && (!package.Melodies.empty() || !package.EnterSounds.empty()))
             music = std::make_unique<TSaverMusic>(
@@ -203,12 +202,12 @@ int Render(const Args& args) {
         if (folder) {
             frames = std::make_unique<TFrameFolder>(o.Out);
         } else {
-            video = std::make_unique<TVideoEncoder>(
-                partial, TVideoSettings{.Width = o.Width,
-                                      .Height = o.Height,
-                                      .Fps = o.Fps,
-                                      .Sound = music != nullptr,
-                                      .Preset = o.Preset});
+            video =
+                std::make_unique<TVideoEncoder>(partial, TVideoSettings{.Width = o.Width,
+                                                                        .Height = o.Height,
+                                                                        .Fps = o.Fps,
+                                                                        .Sound = music != nullptr,
+                                                                        .Preset = o.Preset});
         }
         const auto started = std::chrono::steady_clock::now();
         const std::int64_t frameTotal =
@@ -225,7 +224,8 @@ int Render(const Args& args) {
             const auto drawStart = std::chrono::steady_clock::now();
             const TBitmap32& frame = show->FrameAt(ms);
             const auto drawEnd = std::chrono::steady_clock::now();
-            drawMs.push_back(std::chrono::duration<double, std::milli>(drawEnd - drawStart).count());
+            drawMs.push_back(
+                std::chrono::duration<double, std::milli>(drawEnd - drawStart).count());
             if (o.Slides) {
                 if (show->SlidesShown() > *o.Slides) break;  // the next slide begins
                 const bool still = !show->NextSlideChange() &&
@@ -233,8 +233,7 @@ int Render(const Args& args) {
                                    !show->Slideshow().SlideMoving();
                 stillSince = still ? (stillSince < 0 ? ms : stillSince) : -1;
                 if (stillSince >= 0 && ms - stillSince > kStillMs) {
-                    std::fprintf(stderr,
-                                 "lumivale-pack: the show stands still after %lld slides\n",
+                    std::fprintf(stderr, "lumivale-pack: the show stands still after %lld slides\n",
                                  static_cast<long long>(show->SlidesShown()));
                     break;
                 }
@@ -270,11 +269,12 @@ int Render(const Args& args) {
         const auto quantile = [&](double q) {
             return drawMs.empty() ? 0.0 : drawMs[std::size_t(q * double(drawMs.size() - 1))];
         };
-        std::printf("%s: %lld frames of %dx%d at %d fps (%.2f s of show) in %.2f s, %.1fx real "
-                    "time; drawing a frame %.2f ms (p50), %.2f ms (p95); encoding %.2f ms\n",
-                    o.Out.c_str(), static_cast<long long>(written), o.Width, o.Height, o.Fps,
-                    showSeconds, wall, wall > 0 ? showSeconds / wall : 0.0, quantile(0.5),
-                    quantile(0.95), written ? encodeSeconds * 1000 / double(written) : 0.0);
+        std::printf(
+            "%s: %lld frames of %dx%d at %d fps (%.2f s of show) in %.2f s, %.1fx real "
+            "time; drawing a frame %.2f ms (p50), %.2f ms (p95); encoding %.2f ms\n",
+            o.Out.c_str(), static_cast<long long>(written), o.Width, o.Height, o.Fps, showSeconds,
+            wall, wall > 0 ? showSeconds / wall : 0.0, quantile(0.5), quantile(0.95),
+            written ? encodeSeconds * 1000 / double(written) : 0.0);
         return kExitOk;
     } catch (const std::exception& e) {
         PrintError(e.what());

@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The display-hack forms come before the mode letters: "-root" is never the letter R.
-    const THackRequest hack =
-        windowRequest.Request ? THackRequest{}
-                              : ReadHackRequest(arguments, Environment("XSCREENSAVER_WINDOW"));
+    const THackRequest hack = windowRequest.Request
+                                  ? THackRequest{}
+                                  : ReadHackRequest(arguments, Environment("XSCREENSAVER_WINDOW"));
     if (hack.Kind == THackKind::Bad) {
         std::cerr << "lumivale-saver: " << hack.Problem << std::endl;
         return 2;

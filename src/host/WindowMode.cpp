@@ -30,11 +30,15 @@ TWindowParse ReadWindowRequest(const std::vector<std::string>& arguments) {
             continue;
         }
         const auto x = a.find('x');
-        const auto w = x == std::string::npos ? std::nullopt : Side(std::string_view(a).substr(0, x));
-        const auto h = x == std::string::npos ? std::nullopt : Side(std::string_view(a).substr(x + 1));
+        const auto w =
+            x == std::string::npos ? std::nullopt : Side(std::string_view(a).substr(0, x));
+        const auto h =
+            x == std::string::npos ? std::nullopt : Side(std::string_view(a).substr(x + 1));
         if (sized || !w || !h) {
-            parse.Problem = "--window takes a size WIDTHxHEIGHT (each 64 to 7680) and --settings, "
-                            "not \"" + a + "\"";
+            parse.Problem =
+                "--window takes a size WIDTHxHEIGHT (each 64 to 7680) and --settings, "
+                "not \"" +
+                a + "\"";
             return parse;
         }
         request.Width = *w;

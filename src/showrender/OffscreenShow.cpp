@@ -29,7 +29,8 @@ TOffscreenShow::TOffscreenShow(TOffscreenShowSetup setup)
       clock_(TVirtualClock::OriginForSeed(setup_.Seed)),
       startTime_(setup_.StartTime.isValid() ? setup_.StartTime : QDateTime::currentDateTime()),
       package_(ReadPackageOf(setup_.PackageFile)) {
-    if (setup_.Width < 16 || setup_.Height < 16) throw std::invalid_argument("the frame is too small");
+    if (setup_.Width < 16 || setup_.Height < 16)
+        throw std::invalid_argument("the frame is too small");
     const std::int32_t monitors = std::clamp(setup_.Monitors, 1, MaxMonitors);
     if (setup_.Width / monitors < 16)
         throw std::invalid_argument("the frame is too narrow for that many monitors");
@@ -68,21 +69,21 @@ TOffscreenShow::TOffscreenShow(TOffscreenShowSetup setup)
     });
     show.Clock = frameClock_.get();
     const std::uint32_t origin = clock_.Origin();
-    overlays_ = std::make_unique<TSaverOverlays>(TSaverOverlaySetup{
-        .Package = &package_,
-        .PackageFile = setup_.PackageFile,
-        .MonitorCount = monitors,
-        .HideClock = config_.HideClock,
-        .HideCalendar = config_.HideCalendar,
-        .HideLabels = config_.HideLabels,
-        .Logo = &logo_,
-        .RssItems = {},
-        .Clock = frameClock_.get(),
-        .StopRequested = &stopRequested_,
-        .Random = &random_,
-        .Now = [this, origin] {
-            return startTime_.addMSecs(static_cast<qint64>(NowMs() - origin));
-        }});
+    overlays_ = std::make_unique<TSaverOverlays>(
+        TSaverOverlaySetup{.Package = &package_,
+                           .PackageFile = setup_.PackageFile,
+                           .MonitorCount = monitors,
+                           .HideClock = config_.HideClock,
+                           .HideCalendar = config_.HideCalendar,
+                           .HideLabels = config_.HideLabels,
+                           .Logo = &logo_,
+                           .RssItems = {},
+                           .Clock = frameClock_.get(),
+                           .StopRequested = &stopRequested_,
+                           .Random = &random_,
+                           .Now = [this, origin] {
+                               return startTime_.addMSecs(static_cast<qint64>(NowMs() - origin));
+                           }});
     show.ResetOverlays = [this] { overlays_->ResetOverlays(); };
     show.DrawStaticOverlays = [this](TBitmap32& frame) { overlays_->DrawStaticOverlays(frame); };
     show.BuildStaticOverlays = [this](TBitmap32& slide, std::int32_t item) {

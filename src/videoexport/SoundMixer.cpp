@@ -43,7 +43,8 @@ std::unique_ptr<TAudioPlayer> TSoundMixer::MakePlayer() {
 }
 
 bool TSoundMixer::Sounding() const {
-    return std::any_of(players_.begin(), players_.end(), [](const TPlayer* p) { return p->Open(); });
+    return std::any_of(players_.begin(), players_.end(),
+                       [](const TPlayer* p) { return p->Open(); });
 }
 
 std::vector<float> TSoundMixer::Mix(std::size_t frames) {

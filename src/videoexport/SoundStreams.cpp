@@ -43,7 +43,8 @@ class TMidiStream final : public TSoundStream {
         if (!synth_) return;
         std::string font = kFallbackSoundFont;
         char* name = nullptr;
-        if (fluid_settings_dupstr(settings_, "synth.default-soundfont", &name) == FLUID_OK && name) {
+        if (fluid_settings_dupstr(settings_, "synth.default-soundfont", &name) == FLUID_OK &&
+            name) {
             std::error_code error;
             if (std::filesystem::is_regular_file(name, error)) font = name;
             fluid_free(name);
@@ -111,8 +112,8 @@ class TDecodedStream final : public TSoundStream {
             av_channel_layout_default(&decoder_->ch_layout, decoder_->ch_layout.nb_channels);
         const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, sampleRate,
-                                &decoder_->ch_layout, decoder_->sample_fmt,
-                                decoder_->sample_rate, 0, nullptr) < 0 ||
+                                &decoder_->ch_layout, decoder_->sample_fmt, decoder_->sample_rate,
+                                0, nullptr) < 0 ||
             swr_init(resampler_) < 0)
             return;
         packet_ = av_packet_alloc();

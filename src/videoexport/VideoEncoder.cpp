@@ -78,8 +78,7 @@ struct TVideoEncoder::Impl {
         const AVCodec* codec = avcodec_find_encoder_by_name(webm ? "libvpx-vp9" : "libx264");
         if (!codec)
             throw std::runtime_error(std::string("this FFmpeg has no ") +
-                                     (webm ? "VP9 (libvpx-vp9)" : "H.264 (libx264)") +
-                                     " encoder");
+                                     (webm ? "VP9 (libvpx-vp9)" : "H.264 (libx264)") + " encoder");
         video.reset(avcodec_alloc_context3(codec));
         AVCodecContext& c = *video;
         c.width = settings.Width;
@@ -101,8 +100,8 @@ struct TVideoEncoder::Impl {
                   "x264 preset \"" + settings.Preset + "\"");
             av_opt_set(c.priv_data, "crf", "20", 0);
         }
-        Check(avcodec_open2(&c, codec, nullptr), std::string("opening the ") + codec->name +
-                                                     " encoder");
+        Check(avcodec_open2(&c, codec, nullptr),
+              std::string("opening the ") + codec->name + " encoder");
         videoStream = avformat_new_stream(format, nullptr);
         if (!videoStream) throw std::runtime_error("no memory for the video stream");
         videoStream->time_base = c.time_base;
@@ -119,11 +118,11 @@ struct TVideoEncoder::Impl {
     }
 
     void OpenAudio(bool webm) {
-        const AVCodec* codec = webm ? avcodec_find_encoder_by_name("libopus")
-                                    : avcodec_find_encoder(AV_CODEC_ID_AAC);
+        const AVCodec* codec =
+            webm ? avcodec_find_encoder_by_name("libopus") : avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!codec)
-            throw std::runtime_error(std::string("this FFmpeg has no ") +
-                                     (webm ? "Opus" : "AAC") + " encoder");
+            throw std::runtime_error(std::string("this FFmpeg has no ") + (webm ? "Opus" : "AAC") +
+                                     " encoder");
         audio.reset(avcodec_alloc_context3(codec));
         AVCodecContext& c = *audio;
         c.sample_rate = kSampleRate;
@@ -141,8 +140,8 @@ struct TVideoEncoder::Impl {
         if (c.sample_fmt == AV_SAMPLE_FMT_NONE)
             throw std::runtime_error(std::string(codec->name) + " takes no float samples");
         if (format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        Check(avcodec_open2(&c, codec, nullptr), std::string("opening the ") + codec->name +
-                                                     " encoder");
+        Check(avcodec_open2(&c, codec, nullptr),
+              std::string("opening the ") + codec->name + " encoder");
         audioStream = avformat_new_stream(format, nullptr);
         if (!audioStream) throw std::runtime_error("no memory for the sound stream");
         audioStream->time_base = c.time_base;
@@ -213,8 +212,7 @@ TVideoEncoder::TVideoEncoder(const std::filesystem::path& file, const TVideoSett
     if (settings.Fps < 1 || settings.Fps > 240)
         throw std::invalid_argument("the frame rate must be 1 to 240");
     const bool webm = IsWebm(file);
-    Check(avformat_alloc_output_context2(&m.format, nullptr, webm ? "webm" : "mp4",
-                                         file.c_str()),
+    Check(avformat_alloc_output_context2(&m.format, nullptr, webm ? "webm" : "mp4", file.c_str()),
           file.string());
     m.packet.reset(av_packet_alloc());
     m.OpenVideo(webm);

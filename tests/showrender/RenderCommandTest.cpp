@@ -63,8 +63,7 @@ std::vector<std::filesystem::path> Frames(const std::filesystem::path& folder) {
 class RenderCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        show_ = WriteShow(dir_, "show.pkg",
-                          CrossfadeShow({qRgb(255, 0, 0), qRgb(0, 0, 255)}));
+        show_ = WriteShow(dir_, "show.pkg", CrossfadeShow({qRgb(255, 0, 0), qRgb(0, 0, 255)}));
     }
     ScratchDir dir_;
     std::filesystem::path show_;
@@ -89,9 +88,9 @@ TEST_F(RenderCommand, AWebmIsVp9) {
     if (!HaveProgram("ffprobe")) GTEST_SKIP() << "needs ffprobe (Debian package ffmpeg)";
     const auto out = dir_ / "show.webm";
     std::string log;
-    ASSERT_EQ(Render({show_.string(), "-o", out.string(), "--size", "320x180", "--seconds", "1"},
-                     &log),
-              0)
+    ASSERT_EQ(
+        Render({show_.string(), "-o", out.string(), "--size", "320x180", "--seconds", "1"}, &log),
+        0)
         << log;
     EXPECT_EQ(Probe(out, "v", "stream=codec_name,width,height,nb_read_frames"),
               "vp9\n320\n180\n30");
@@ -101,8 +100,8 @@ TEST_F(RenderCommand, PngFramesAreTheSameTwiceWithTheSameSeedAndShowTheCrossfade
     const auto run = [&](const std::string& name) {
         const auto folder = dir_ / name;
         std::string log;
-        EXPECT_EQ(Render({show_.string(), "-o", folder.string() + "/", "--size", "320x180",
-                          "--fps", "10", "--seconds", "4", "--seed", "42"},
+        EXPECT_EQ(Render({show_.string(), "-o", folder.string() + "/", "--size", "320x180", "--fps",
+                          "10", "--seconds", "4", "--seed", "42"},
                          &log),
                   0)
             << log;
@@ -125,8 +124,8 @@ TEST_F(RenderCommand, PngFramesAreTheSameTwiceWithTheSameSeedAndShowTheCrossfade
 TEST_F(RenderCommand, SlidesEndTheVideoWhereTheNextSlideWouldBegin) {
     const auto folder = dir_ / "frames";
     std::string log;
-    ASSERT_EQ(Render({show_.string(), "-o", folder.string() + "/", "--size", "64x36", "--fps",
-                      "10", "--slides", "2"},
+    ASSERT_EQ(Render({show_.string(), "-o", folder.string() + "/", "--size", "64x36", "--fps", "10",
+                      "--slides", "2"},
                      &log),
               0)
         << log;
@@ -154,9 +153,8 @@ TEST_F(RenderCommand, TheMelodyIsMixedIn) {
     const auto show = WriteShow(dir_, "music.pkg", d);
     const auto out = dir_ / "music.mp4";
     std::string log;
-    ASSERT_EQ(Render({show.string(), "-o", out.string(), "--size", "160x90", "--seconds", "3"},
-                     &log),
-              0)
+    ASSERT_EQ(
+        Render({show.string(), "-o", out.string(), "--size", "160x90", "--seconds", "3"}, &log), 0)
         << log;
     EXPECT_EQ(Probe(out, "a", "stream=codec_name,sample_rate,channels"), "aac\n48000\n2");
     EXPECT_NEAR(std::stod(Probe(out, "a", "stream=duration")), 3.0, 0.1);
@@ -168,9 +166,8 @@ TEST_F(RenderCommand, TheMelodyIsMixedIn) {
     const auto bytes = ReadFile(pcm);
     for (int second = 0; second < 3; ++second) {
         int peak = 0;
-        for (std::size_t i = std::size_t(second) * 16000; i + 1 < std::size_t(second + 1) * 16000 &&
-                                                         i + 1 < bytes.size();
-             i += 2)
+        for (std::size_t i = std::size_t(second) * 16000;
+             i + 1 < std::size_t(second + 1) * 16000 && i + 1 < bytes.size(); i += 2)
             peak = std::max(peak, std::abs(int(std::int16_t(bytes[i] | (bytes[i + 1] << 8)))));
         EXPECT_GT(peak, 1000) << "second " << second;
     }
@@ -189,8 +186,7 @@ TEST_F(RenderCommand, BadCommandLinesAndFilesAreRefused) {
         {{show_.string(), "-o", (dir_ / "x.mp4").string(), "--monitors", "6"}, 2},
         {{show_.string(), "-o", (dir_ / "x.mp4").string(), "--at", "Christmas"}, 2},
         {{show_.string()}, 2},
-        {{dir_.Write("junk", Bytes("no package here")).string(), "-o",
-          (dir_ / "x.mp4").string()},
+        {{dir_.Write("junk", Bytes("no package here")).string(), "-o", (dir_ / "x.mp4").string()},
          3},
     };
     for (const auto& c : cases) {

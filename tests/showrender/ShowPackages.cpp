@@ -38,8 +38,7 @@ PackageDescription CrossfadeShow(const std::vector<QRgb>& colours, int seconds, 
     for (const QRgb c : colours) {
         TImgData item = DefaultItemRecord();
         item.Ext = ".png";
-        d.Items.push_back(
-            {item, RawPayload(MakeSolidPng(64, 36, qRed(c), qGreen(c), qBlue(c)))});
+        d.Items.push_back({item, RawPayload(MakeSolidPng(64, 36, qRed(c), qGreen(c), qBlue(c)))});
     }
     return d;
 }
@@ -61,11 +60,13 @@ std::vector<std::uint8_t> MidiNote(int ms) {
                                        0x00, 0x90, 0x3C, 0x64};                   // C on
     // The delta time as a variable-length number.
     std::vector<std::uint8_t> delta = {std::uint8_t(ticks & 0x7F)};
-    for (int v = ticks >> 7; v > 0; v >>= 7) delta.insert(delta.begin(), std::uint8_t(0x80 | (v & 0x7F)));
+    for (int v = ticks >> 7; v > 0; v >>= 7)
+        delta.insert(delta.begin(), std::uint8_t(0x80 | (v & 0x7F)));
     track.insert(track.end(), delta.begin(), delta.end());
     for (const std::uint8_t b : {0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}) track.push_back(b);
-    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                      'M', 'T', 'r', 'k', 0, 0, 0, std::uint8_t(track.size())};
+    std::vector<std::uint8_t> file = {
+        'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+        1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, std::uint8_t(track.size())};
     file.insert(file.end(), track.begin(), track.end());
     return file;
 }
