@@ -21,7 +21,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--seconds", type=float, default=60)
-    parser.add_argument("--preset", default="superfast")
+    parser.add_argument("--preset", default="ultrafast")
     parser.add_argument("--webm", action="store_true", help="VP9 in WebM instead of H.264")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -32,7 +34,7 @@ constexpr double kMaxSeconds = 24 * 3600;
 constexpr std::int64_t kStillMs = 60'000;
 
 struct RenderOptions {
-    std::string Saver, Out, Preset = "superfast";
+    std::string Saver, Out, Preset = "ultrafast";
     std::int32_t Width = 1920, Height = 1080, Fps = 30, Monitors = 1;
     double Seconds = 60;
     std::optional<std::int64_t> Slides;
@@ -114,6 +116,11 @@ std::string ParseRender(const Args& args, RenderOptions& o) {
             if (!o.At.isValid()) return "--at wants a time like \"2026-12-24 18:00\"";
         } else if (a == "--preset" && hasValue) {
             o.Preset = args[++i];
+            static const std::set<std::string> kPresets = {"ultrafast", "superfast", "veryfast",
+                                                           "faster",    "fast",      "medium",
+                                                           "slow",      "slower",    "veryslow"};
+            if (!kPresets.contains(o.Preset))
+                return "--preset wants an x264 preset, ultrafast to veryslow";
         } else if (o.Saver.empty() && !a.starts_with("-")) {
             o.Saver = a;
         } else {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +17,8 @@ namespace {
 
 // How long a slide may take to prepare before the renderer gives up.
 constexpr auto kPreparationLimit = std::chrono::seconds(120);
+// A longer step between two frames is walked at the frame clock's own pace.
+constexpr std::int64_t kLongestStepMs = 100;
 
 TPackage ReadPackageOf(const std::filesystem::path& file) {
     const FileByteSource source(file);
@@ -131,6 +134,18 @@ const TBitmap32& TOffscreenShow::FrameAt(std::int64_t elapsedMs) {
         slideshow_->Start();
         TakeOverSlideTimer();
     }
+    // What happens between two frames far apart (a transition ending, the slide timer set
+    // after it) happens at the instants the running saver's clock would tick.
+    if (elapsedMs - clock_.Elapsed() > kLongestStepMs)
+        for (std::int64_t t = clock_.Elapsed() + TFrameClock::kFrameMs; t < elapsedMs;
+             t += TFrameClock::kFrameMs)
+            Advance(t);
+    Advance(elapsedMs);
+    Compose();
+    return frame_;
+}
+
+void TOffscreenShow::Advance(std::int64_t elapsedMs) {
     while (timerDue_ && *timerDue_ <= elapsedMs) {
         clock_.Set(*timerDue_);
         timerDue_.reset();
@@ -143,8 +158,6 @@ const TBitmap32& TOffscreenShow::FrameAt(std::int64_t elapsedMs) {
     clock_.Set(elapsedMs);
     frameClock_->Tick();
     TakeOverSlideTimer();
-    Compose();
-    return frame_;
 }
 
 void TOffscreenShow::Compose() {

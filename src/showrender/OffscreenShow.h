@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,8 @@ class TOffscreenShow {
     // The slide asked for is prepared on the preloader's thread: wait (in real time) until it
     // is, so that the slide change happens at its virtual instant whatever the machine's speed.
     void WaitForPreloader();
+    // Fires the slide timers due until `elapsedMs`, then ticks the frame clock there.
+    void Advance(std::int64_t elapsedMs);
     void Compose();
 
     TOffscreenShowSetup setup_;

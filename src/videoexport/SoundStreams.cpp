@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 namespace lumivale {
@@ -72,7 +73,12 @@ class TMidiStream final : public TSoundStream {
     std::size_t Read(float* out, std::size_t frames) override {
         std::size_t done = 0;
         while (done < frames) {
-            if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
+            // Driven by the samples written, the player may go on ticking past its last
+            // event without reporting its end: the last tick ends the file as well.
+            const bool over =
+                fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING ||
+                fluid_player_get_current_tick(player_) >= fluid_player_get_total_ticks(player_);
+            if (over) {
                 if (tail_ < 0) tail_ = std::int64_t(rate_) * kMidiTailMs / 1000;
                 if (tail_ == 0) break;
             }
@@ -110,7 +116,8 @@ class TDecodedStream final : public TSoundStream {
             return;
         if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&decoder_->ch_layout, decoder_->ch_layout.nb_channels);
-        const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout stereo;
+        av_channel_layout_default(&stereo, 2);
         if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, sampleRate,
                                 &decoder_->ch_layout, decoder_->sample_fmt, decoder_->sample_rate,
                                 0, nullptr) < 0 ||

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -128,8 +129,7 @@ struct TVideoEncoder::Impl {
         c.sample_rate = kSampleRate;
         c.bit_rate = 160000;
         c.time_base = AVRational{1, kSampleRate};
-        const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        Check(av_channel_layout_copy(&c.ch_layout, &stereo), "the stereo layout");
+        av_channel_layout_default(&c.ch_layout, 2);
         // Float samples, planar or interleaved, whichever the encoder takes.
         c.sample_fmt = AV_SAMPLE_FMT_NONE;
         for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -212,6 +212,8 @@ TVideoEncoder::TVideoEncoder(const std::filesystem::path& file, const TVideoSett
     if (settings.Fps < 1 || settings.Fps > 240)
         throw std::invalid_argument("the frame rate must be 1 to 240");
     const bool webm = IsWebm(file);
+    // The encoders' statistics are not the user's business; their errors come back as codes.
+    av_log_set_level(AV_LOG_ERROR);
     Check(avformat_alloc_output_context2(&m.format, nullptr, webm ? "webm" : "mp4", file.c_str()),
           file.string());
     m.packet.reset(av_packet_alloc());

@@ -17,7 +17,7 @@ struct TVideoSettings {
     std::int32_t Fps = 30;
     bool Sound = false;  // a stereo track at kSampleRate follows the frames
     // The x264 speed preset (H.264 only): "ultrafast" .. "veryslow".
-    std::string Preset = "superfast";
+    std::string Preset = "ultrafast";
 };
 
 class TVideoEncoder {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include "showrender/OffscreenShow.h"
 #include "showrender/ShowPackages.h"
@@ -32,7 +31,12 @@ std::uint32_t Rgb(const TBitmap32& frame, int x, int y) {
 }
 
 TOffscreenShowSetup Small(const std::filesystem::path& file, std::uint64_t seed = 7) {
-    return {.PackageFile = file, .Width = 320, .Height = 180, .Monitors = 1, .Seed = seed};
+    TOffscreenShowSetup setup;
+    setup.PackageFile = file;
+    setup.Width = 320;
+    setup.Height = 180;
+    setup.Seed = seed;
+    return setup;
 }
 
 TEST(OffscreenShow, CrossfadesAreTheMixAtTheirMiddleAndSlidesStandBetween) {
@@ -70,7 +74,7 @@ TEST(OffscreenShow, TheSameSeedDrawsTheSameFramesAndAnotherSeedOtherOnes) {
         std::vector<std::uint32_t> samples;
         for (std::int64_t ms = 0; ms < 12000; ms += 40) {
             const TBitmap32& frame = show.FrameAt(ms);
-            for (const auto [x, y] : {std::pair{2, 2}, {160, 90}, {317, 177}})
+            for (const auto& [x, y] : {std::pair{2, 2}, {160, 90}, {317, 177}})
                 samples.push_back(Rgb(frame, x, y));
         }
         return samples;
@@ -86,7 +90,7 @@ TEST(OffscreenShow, TheClockShowsTheStartTimePlusVirtualTime) {
     AddClock(d);
     const auto file = WriteShow(dir, "show.pkg", d);
     TOffscreenShowSetup setup = Small(file);
-    setup.StartTime = QDateTime(QDate(2026, 12, 24), QTime(17, 45), QTimeZone::utc());
+    setup.StartTime = QDateTime(QDate(2026, 12, 24), QTime(17, 45));
     TOffscreenShow show(setup);
     // 17:45: the minute hand points left, the hour hand nearly right.
     const TBitmap32& quarterTo = show.FrameAt(0);

@@ -1,13 +1,16 @@
 // lumivale-pack render as its users run it: the frames it writes, the video files FFmpeg reads
 // back, the sound track, and the command lines it refuses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "package/Manifest.h"
 #include "showrender/ShowPackages.h"
 
 namespace lumivale::test {
@@ -18,7 +21,7 @@ bool HaveProgram(const std::string& name) {
 }
 
 // Runs the command line (every argument quoted); its exit status, its output in `out`.
-int Run(const std::vector<std::string>& argv, std::string* out = nullptr) {
+int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr) {
     std::string line;
     for (const auto& a : argv) {
         std::string quoted = "'";
@@ -39,14 +42,15 @@ int Run(const std::vector<std::string>& argv, std::string* out = nullptr) {
 int Render(const std::vector<std::string>& args, std::string* out = nullptr) {
     std::vector<std::string> argv = {LUMIVALE_PACK, "render"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Run(argv, out);
+    return RunProgram(argv, out);
 }
 
 // One value of ffprobe for the first stream of the kind ("v" or "a").
 std::string Probe(const std::filesystem::path& file, const std::string& stream,
                   const std::string& entries) {
     std::string out;
-    Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream + ":0",
+    RunProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream + ":0",
          "-show_entries", entries, "-of", "default=noprint_wrappers=1:nokey=1", file.string()},
         &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -160,8 +164,8 @@ TEST_F(RenderCommand, TheMelodyIsMixedIn) {
     EXPECT_NEAR(std::stod(Probe(out, "a", "stream=duration")), 3.0, 0.1);
     // The note sounds in each second: it loops.
     const auto pcm = dir_ / "music.raw";
-    ASSERT_EQ(Run({"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:a", "-ac", "1", "-ar",
-                   "8000", "-f", "s16le", pcm.string()}),
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:a", "-ac", "1",
+                          "-ar", "8000", "-f", "s16le", pcm.string()}),
               0);
     const auto bytes = ReadFile(pcm);
     for (int second = 0; second < 3; ++second) {
