@@ -31,28 +31,29 @@ struct Geometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
 };
 
-// The window's place and size as the X server has them.
+// The window's place on the screen (inside the manager's frame) and size, from xwininfo.
 std::optional<Geometry> WindowGeometry(const std::string& id, const std::string& display) {
     std::string out;
-    if (RunTool({"xdotool", "getwindowgeometry", "--shell", id}, display, &out) != 0) return {};
+    if (RunTool({"xwininfo", "-id", id}, display, &out) != 0) return {};
     Geometry g;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        const int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X") g.X = value;
-        if (key == "Y") g.Y = value;
-        if (key == "WIDTH") g.Width = value;
-        if (key == "HEIGHT") g.Height = value;
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (key.find("Absolute upper-left X") != std::string::npos) g.X = value;
+        if (key.find("Absolute upper-left Y") != std::string::npos) g.Y = value;
+        if (key == "  Width") g.Width = value;
+        if (key == "  Height") g.Height = value;
     }
     return g;
 }
 
 TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
-    if (!HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop"))
-        GTEST_SKIP() << "needs openbox, xdotool and xprop";
+    if (!HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop") ||
+        !HaveProgram("xwininfo"))
+        GTEST_SKIP() << "needs openbox, xdotool, xprop and xwininfo";
     Xvfb x({"1024x768x24"});
     if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
     ScratchDir dir;
@@ -81,7 +82,8 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
     std::string id;
     ASSERT_TRUE(WaitUntil([&] {
-        return RunTool({"xdotool", "search", "--name", "^Window Test$"}, x.Display(), &id) == 0;
+        return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Window Test$"},
+                       x.Display(), &id) == 0;
     }));
     id = id.substr(0, id.find('\n'));
 
@@ -112,13 +114,25 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
             return false;
         image = QImage(QString::fromStdString(shot.string()));
         return !image.isNull() &&
-               (image.pixel(after.X + 620, after.Y + 460) & 0xFFFFFF) == 0x00C800u;
+               (image.pixel(after.X + 630, after.Y + 470) & 0xFFFFFF) == 0x00C800u;
     })) << "the resized window does not show the slide over its whole size";
     EXPECT_TRUE(saver.Running());
 
-    // Escape ends it, with status 0 and no settings written.
+    // F11 fills the screen and gives the window back.
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", id}, x.Display()), 0);
-    ASSERT_EQ(RunTool({"xdotool", "key", "--window", id, "Escape"}, x.Display()), 0);
+    ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto g = WindowGeometry(id, x.Display());
+        return g && g->Width == 1024 && g->Height == 768;
+    }));
+    ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto g = WindowGeometry(id, x.Display());
+        return g && g->Width == 640 && g->Height == 480;
+    }));
+
+    // Escape ends it, with status 0 and no settings written.
+    ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(10s), 0) << saver.Stderr();
     EXPECT_FALSE(std::filesystem::exists(dir / "config" / "lumivale"));
 }
