@@ -39,12 +39,12 @@ namespace lumivale {
 
 // What the program entry tells the window.
 struct TSaverOptions {
-    std::vector<std::string> Arguments;    // the command line without the program name
-    std::string StartedAs;                 // the program name as started (argv[0])
-    std::filesystem::path PackageFile;     // the file carrying the package: the program itself
-    std::filesystem::path SettingsRoot;    // the folder of the settings store
-    THackTarget* Hack = nullptr;           // the windows of a display hack, when run as one
-    std::optional<TWindowRequest> Window;  // --window: the show in an ordinary window
+    std::vector<std::string> Arguments;      // the command line without the program name
+    std::string StartedAs;                   // the program name as started (argv[0])
+    std::filesystem::path PackageFile;       // the file carrying the package: the program itself
+    std::filesystem::path SettingsRoot;      // the folder of the settings store
+    THackTarget* Hack = nullptr;             // the windows of a display hack, when run as one
+    std::optional<TWindowRequest> Window{};  // --window: the show in an ordinary window
 };
 
 class TSSWindow final : public QWidget {
