@@ -69,6 +69,8 @@ class RenderCommand : public ::testing::Test {
     void SetUp() override {
         show_ = WriteShow(dir_, "show.pkg", CrossfadeShow({qRgb(255, 0, 0), qRgb(0, 0, 255)}));
     }
+    // Renders three seconds of a show whose one melody loops, and hears it in each second.
+    void ExpectLoopingMelody(const std::string& ext, const std::vector<std::uint8_t>& bytes);
     ScratchDir dir_;
     std::filesystem::path show_;
 };
@@ -148,31 +150,41 @@ TEST_F(RenderCommand, TheMelodyIsMixedIn) {
     if (!std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2") &&
         !std::filesystem::exists("/usr/share/sounds/sf2/default-GM.sf2"))
         GTEST_SKIP() << "needs a sound font (Debian package timgm6mb-soundfont)";
+    // A MIDI melody (synthesised) and a sampled one (decoded), each shorter than a second.
+    for (const auto& [ext, bytes] :
+         {std::pair{".mid", MidiNote(800)}, std::pair{".wav", SineWav(440, 700)}}) {
+        SCOPED_TRACE(ext);
+        ExpectLoopingMelody(ext, bytes);
+    }
+}
+
+void RenderCommand::ExpectLoopingMelody(const std::string& ext,
+                                        const std::vector<std::uint8_t>& bytes) {
     PackageDescription d = CrossfadeShow({qRgb(255, 0, 0)});
     d.Settings.Mute = 0;
     d.Settings.Loop = 1;
     TImgData melody = DefaultItemRecord();
-    melody.Ext = ".mid";
-    d.Melodies.push_back({melody, RawPayload(MidiNote(800))});
-    const auto show = WriteShow(dir_, "music.pkg", d);
-    const auto out = dir_ / "music.mp4";
+    melody.Ext = ext;
+    d.Melodies.push_back({melody, RawPayload(bytes)});
+    const auto show = WriteShow(dir_, "music" + ext + ".pkg", d);
+    const auto out = dir_ / ("music" + ext + ".mp4");
     std::string log;
     ASSERT_EQ(
         Render({show.string(), "-o", out.string(), "--size", "160x90", "--seconds", "3"}, &log), 0)
         << log;
     EXPECT_EQ(Probe(out, "a", "stream=codec_name,sample_rate,channels"), "aac\n48000\n2");
     EXPECT_NEAR(std::stod(Probe(out, "a", "stream=duration")), 3.0, 0.1);
-    // The note sounds in each second: it loops.
-    const auto pcm = dir_ / "music.raw";
+    // The melody sounds in each second: it loops.
+    const auto pcm = dir_ / ("music" + ext + ".raw");
     ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:a", "-ac", "1",
                           "-ar", "8000", "-f", "s16le", pcm.string()}),
               0);
-    const auto bytes = ReadFile(pcm);
+    const auto heard = ReadFile(pcm);
     for (int second = 0; second < 3; ++second) {
         int peak = 0;
         for (std::size_t i = std::size_t(second) * 16000;
-             i + 1 < std::size_t(second + 1) * 16000 && i + 1 < bytes.size(); i += 2)
-            peak = std::max(peak, std::abs(int(std::int16_t(bytes[i] | (bytes[i + 1] << 8)))));
+             i + 1 < std::size_t(second + 1) * 16000 && i + 1 < heard.size(); i += 2)
+            peak = std::max(peak, std::abs(int(std::int16_t(heard[i] | (heard[i + 1] << 8)))));
         EXPECT_GT(peak, 1000) << "second " << second;
     }
 }

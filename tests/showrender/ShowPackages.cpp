@@ -1,6 +1,8 @@
 #include "showrender/ShowPackages.h"
 
 #include <QImage>
+#include <cmath>
+#include <string_view>
 
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
@@ -68,6 +70,38 @@ std::vector<std::uint8_t> MidiNote(int ms) {
         'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
         1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, std::uint8_t(track.size())};
     file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+std::vector<std::uint8_t> SineWav(int hz, int ms) {
+    constexpr int kRate = 22050;
+    const std::uint32_t samples = std::uint32_t(kRate) * std::uint32_t(ms) / 1000;
+    std::vector<std::uint8_t> file;
+    const auto text = [&](std::string_view s) {
+        for (const char c : s) file.push_back(std::uint8_t(c));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    const auto u16 = [&](std::uint16_t v) {
+        file.push_back(std::uint8_t(v));
+        file.push_back(std::uint8_t(v >> 8));
+    };
+    text("RIFF");
+    u32(36 + samples * 2);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        u16(std::uint16_t(std::int16_t(12000 * std::sin(2 * M_PI * hz * double(i) / kRate))));
     return file;
 }
 

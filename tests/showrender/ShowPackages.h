@@ -18,6 +18,8 @@ PackageDescription CrossfadeShow(const std::vector<QRgb>& colours, int seconds =
 void AddClock(PackageDescription& show);
 // A MIDI file of one note held `ms` long.
 std::vector<std::uint8_t> MidiNote(int ms);
+// A 16-bit mono WAV file of a sine tone, `ms` long at 22050 samples a second.
+std::vector<std::uint8_t> SineWav(int hz, int ms);
 // The package alone in a file of the folder.
 std::filesystem::path WriteShow(const ScratchDir& dir, const std::string& name,
                                 const PackageDescription& show);
