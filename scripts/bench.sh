@@ -28,6 +28,8 @@ kill "$xvfb"
 echo
 python3 bench/saver_crossfade.py --build build-bench
 echo
+python3 bench/render_crossfade.py --build build-bench
+echo
 python3 bench/saver_crossfade.py --build build-bench --seconds 20 --pan --rotate
 echo
 python3 bench/saver_gif.py --build build-bench

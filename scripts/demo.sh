@@ -16,6 +16,8 @@ echo "== the demo screen saver's package:"
 build/bin/lumivale-pack inspect "$out/lumivale-demo" > "$out/inspect.json"
 head -c 600 "$out/inspect.json"; echo " ..."
 echo "(whole inspection in $out/inspect.json)"
+echo "== rendering ten seconds of the show to $out/demo.mp4"
+build/bin/lumivale-pack render "$out/lumivale-demo" -o "$out/demo.mp4" --size 1280x720 --seconds 10
 
 # Runs the demo full screen: on the user's display when there is one (any key or mouse move
 # ends it), else under Xvfb for DEMO_SECONDS, leaving screenshots of what it showed.

@@ -6,7 +6,8 @@ lumivale_install_deps() {
                     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                     qt6-base-dev libjpeg62-turbo-dev libgif-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
                     x11-xserver-utils faketime libmpv-dev libfluidsynth-dev
-                    timgm6mb-soundfont pulseaudio pulseaudio-utils "$@")
+                    timgm6mb-soundfont pulseaudio pulseaudio-utils
+                    libavcodec-dev libavformat-dev libswscale-dev libx264-dev ffmpeg openbox "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

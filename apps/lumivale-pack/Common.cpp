@@ -21,6 +21,9 @@ int Usage(const std::string& problem) {
                  "  lumivale-pack named FILE NAME -o OUT\n"
                  "  lumivale-pack build MANIFEST.json -o OUT [--runtime PATH] [--hack-xml]\n"
                  "                     [--desktop-entry]\n"
+                 "  lumivale-pack render SAVER -o OUT.mp4|OUT.webm|DIR/ [--size WxH] [--fps N]\n"
+                 "                     [--seconds S | --slides N] [--monitors N] [--seed S]\n"
+                 "                     [--at \"YYYY-MM-DD HH:MM\"] [--preset X264PRESET]\n"
                  "  lumivale-pack --help\n"
                  "\n"
                  "inspect prints the package of a screen saver as JSON; extract and named write\n"
@@ -28,6 +31,9 @@ int Usage(const std::string& problem) {
                  "--hack-xml also OUT.xml, the description a desktop screen-saver daemon reads,\n"
                  "and with --desktop-entry OUT.desktop, which opens the saver's configuration.\n"
                  "OUT may be a device or a FIFO; a symlink is written through.\n"
+                 "render draws the saver's show on a virtual clock as fast as it can into a video\n"
+                 "(H.264 in .mp4, VP9 in .webm) or PNG frames in DIR/, by default 60 s at\n"
+                 "1920x1080 and 30 fps, the wall clock starting at --at (default now).\n"
                  "Exit status: 0 done, 1 not found or build failed, 2 bad command line,\n"
                  "3 no package in the file, 4 the package or the output cannot be used.\n");
     return problem.empty() ? kExitOk : kExitUsage;

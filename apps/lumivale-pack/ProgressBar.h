@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace lumivale::pack {
 
@@ -9,6 +10,8 @@ namespace lumivale::pack {
 class ProgressBar {
   public:
     explicit ProgressBar(std::uint64_t minimumTotal = std::uint64_t{64} << 20);
+    // Counts things (frames, slides) instead of bytes: shown as "done/total unit".
+    ProgressBar(std::uint64_t minimumTotal, std::string countUnit);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
@@ -19,6 +22,7 @@ class ProgressBar {
     bool terminal_;
     bool drawn_ = false;
     std::uint64_t minimumTotal_;
+    std::string countUnit_;  // empty: bytes, shown in MB
     std::chrono::steady_clock::time_point last_{};
 };
 

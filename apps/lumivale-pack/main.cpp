@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         if (command == "extract") return Extract(args);
         if (command == "named") return Named(args);
         if (command == "build") return Build(args);
+        if (command == "render") return Render(args);
         if (command == "--help" || command == "-h" || command == "help") return Usage("");
         return Usage("unknown command \"" + command + "\"");
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "host/HackTarget.h"
 #include "host/SaverMain.h"
 #include "host/StopSignals.h"
+#include "host/WindowMode.h"
 #include "package/ByteSource.h"
 #include "platform/LinuxPlatform.h"
 #include "platform/RecordingPlatform.h"
@@ -36,6 +37,10 @@ constexpr const char* kUsage =
     "  -root               as a desktop screen-saver daemon's display hack: on the root window\n"
     "                      (or the daemon's window named by XSCREENSAVER_WINDOW)\n"
     "  -window-id ID       as a display hack inside the window ID (decimal or 0x hex)\n"
+    "  --window [WxH] [--settings]\n"
+    "                      the show in an ordinary resizable window (default 1280x720), for\n"
+    "                      making savers: Escape or closing the window ends it, F11 switches\n"
+    "                      full screen; the user's settings are used only with --settings\n"
     "  --help              this text\n"
     "The \"-\" forms of the letters work too. With no MODE and XSCREENSAVER_WINDOW set, the\n"
     "saver draws into that window. Started under a name ending in \".exe\" it runs as a\n"
@@ -57,9 +62,16 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const TWindowParse windowRequest = ReadWindowRequest(arguments);
+    if (!windowRequest.Problem.empty()) {
+        std::cerr << "lumivale-saver: " << windowRequest.Problem << std::endl;
+        return 2;
+    }
     // The display-hack forms come before the mode letters: "-root" is never the letter R.
-    const THackRequest hack = ReadHackRequest(std::vector<std::string>(argv + 1, argv + argc),
-                                              Environment("XSCREENSAVER_WINDOW"));
+    const THackRequest hack = windowRequest.Request
+                                  ? THackRequest{}
+                                  : ReadHackRequest(arguments, Environment("XSCREENSAVER_WINDOW"));
     if (hack.Kind == THackKind::Bad) {
         std::cerr << "lumivale-saver: " << hack.Problem << std::endl;
         return 2;
@@ -90,6 +102,7 @@ int main(int argc, char** argv) {
     options.SettingsRoot =
         TSettingsStore::RootUnder(platform->SpecialFolder(TSpecialFolder::Config));
     options.Hack = target.get();
+    options.Window = windowRequest.Request;
 
     TSSWindow window(*platform, std::move(options));
     // A signal closes the window as any other end does: temporary files go, the status is 0.

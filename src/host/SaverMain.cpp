@@ -140,6 +140,10 @@ void TSSWindow::FormCreate() {
     platform_.Trace("FormCreate");
     MainMonitor = lumivale::MainMonitor(platform_.Monitors());
     StartPoint = QCursor::pos();
+    if (options_.Window) {
+        StartWindowShow();
+        return;
+    }
     // A daemon's display hack runs as asked, whatever the file is called.
     if (IsPresentationName(options_.StartedAs) && options_.Hack == nullptr) {
         flags_.PresentationMode = true;
@@ -196,11 +200,15 @@ void TSSWindow::StartFullScreen() {
     }
     // The music first: it waits only for what is left of opening the media libraries.
     StartMusic();
-    hook_ =
-        std::make_unique<TDeactivateFilter>([this](const TInput& in) { DeactivateScrSaver(in); });
-    QCoreApplication::instance()->installEventFilter(hook_.get());
+    // In a window no input ends the show but the window's own keys.
+    if (!options_.Window) {
+        hook_ = std::make_unique<TDeactivateFilter>(
+            [this](const TInput& in) { DeactivateScrSaver(in); });
+        QCoreApplication::instance()->installEventFilter(hook_.get());
+    }
     CreateExtraWindows();
     StartSlideshow();
+    if (!UseUserSettings()) return;
     network_ = StartNetworkWorkers(
         workers_, {.Gui = this,
                    .Package = &*package_,
@@ -212,7 +220,7 @@ void TSSWindow::StartFullScreen() {
 }
 
 void TSSWindow::StartSlideshow() {
-    const std::vector<QRect> monitors = platform_.Monitors();
+    const std::vector<QRect> monitors = ShowMonitors();
     TSlideshowSetup setup;
     setup.Package = &*package_;
     setup.PackageFile = options_.PackageFile;
@@ -362,10 +370,11 @@ bool TSSWindow::ReadData(bool configMode) {
         // rules of a running saver.
         const TSettingsStore store(options_.SettingsRoot);
         TSaverConfig config = ConfigFromPackage(package.Trailer, package.Strings.Effect());
-        if (const auto key = store.OpenKey(SettingsKeyPath(package.Strings.Title())))
-            ReadSettings(*key, config);
+        if (UseUserSettings())
+            if (const auto key = store.OpenKey(SettingsKeyPath(package.Strings.Title())))
+                ReadSettings(*key, config);
 
-        MonitorsUsed = lumivale::MonitorsUsed(static_cast<int>(platform_.Monitors().size()),
+        MonitorsUsed = lumivale::MonitorsUsed(static_cast<int>(ShowMonitors().size()),
                                               config.DisableTwoMonitors);
         if (!configMode) {
             background_ = FromWindowsColour(config.BackgroundColor);
@@ -374,7 +383,9 @@ bool TSSWindow::ReadData(bool configMode) {
         config_ = std::move(config);
         logo_ = LoadLogo(package, file);
         // Pictures added by media updates of earlier runs follow the package's items.
-        if (const auto updates = store.OpenKey(UpdatesKeyPath(package.Strings.Title())))
+        if (const auto updates = UseUserSettings()
+                                     ? store.OpenKey(UpdatesKeyPath(package.Strings.Title()))
+                                     : std::nullopt)
             AddUpdatedItems(package, ReadUpdateList(*updates));
         exitUrl_ = package.Strings.ExitUrl();
         package_ = std::move(package);
@@ -475,7 +486,8 @@ void TSSWindow::FormClose() {
     hide();
     SetCursorVisible(true);
     screenSaver_.reset();
-    if (!flags_.PreviewMode) {
+    // A show in a window is the maker's preview: no exit address, no exit banner.
+    if (!flags_.PreviewMode && !options_.Window) {
         if (flags_.SaverActive && !exitUrl_.empty()) platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
         if (!flags_.SaverActive) SaveSettings();
     }
@@ -487,7 +499,8 @@ void TSSWindow::FormClose() {
     frameClock_.reset();
     if (flags_.SaverActive) {
         ReleaseResources();
-        if (!flags_.PreviewMode && package_ && package_->Trailer.ExitBannerStoredSize > 0)
+        if (!flags_.PreviewMode && !options_.Window && package_ &&
+            package_->Trailer.ExitBannerStoredSize > 0)
             finisher_.DisplayExitBannerOnce();
     }
     QCoreApplication::exit(terminate_.value_or(0));
@@ -502,7 +515,7 @@ void TSSWindow::StartMusic() {
             .PackageFile = options_.PackageFile,
             .Config = config_,
             .UserPlaylist =
-                config_.UseCustomPlaylist
+                config_.UseCustomPlaylist && UseUserSettings()
                     ? LoadCustomPlayListNoWindow(TSettingsStore(options_.SettingsRoot), title)
                     : std::vector<std::string>(),
             .TempFolder = TempFolder(),
@@ -551,7 +564,7 @@ void TSSWindow::FormDestroy() {
 void TSSWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
-    if (!flags_.SaverActive || flags_.PreviewMode || closed_) return;
+    if (!flags_.SaverActive || flags_.PreviewMode || options_.Window || closed_) return;
     // A minimised saver gives way to a fresh start of the program without arguments.
     hide();
     platform_.StartOwnExecutable();

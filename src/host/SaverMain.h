@@ -24,6 +24,7 @@
 #include "host/SaverFinisher.h"
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
+#include "host/WindowMode.h"
 #include "host/Workers.h"
 #include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
@@ -39,11 +40,12 @@ namespace lumivale {
 
 // What the program entry tells the window.
 struct TSaverOptions {
-    std::vector<std::string> Arguments;  // the command line without the program name
-    std::string StartedAs;               // the program name as started (argv[0])
-    std::filesystem::path PackageFile;   // the file carrying the package: the program itself
-    std::filesystem::path SettingsRoot;  // the folder of the settings store
-    THackTarget* Hack = nullptr;         // the windows of a display hack, when run as one
+    std::vector<std::string> Arguments;      // the command line without the program name
+    std::string StartedAs;                   // the program name as started (argv[0])
+    std::filesystem::path PackageFile;       // the file carrying the package: the program itself
+    std::filesystem::path SettingsRoot;      // the folder of the settings store
+    THackTarget* Hack = nullptr;             // the windows of a display hack, when run as one
+    std::optional<TWindowRequest> Window{};  // --window: the show in an ordinary window
 };
 
 class TSSWindow final : public QWidget {
@@ -104,6 +106,7 @@ class TSSWindow final : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;  // WindowShow.cpp
 
   private:
     void FormShow();
@@ -116,6 +119,13 @@ class TSSWindow final : public QWidget {
     void MainSaverActive();
     void ConfigBoxActive();
     void StartFullScreen();
+    // --window (WindowShow.cpp): the show in an ordinary window of the asked size.
+    void StartWindowShow();
+    // The user's settings are read (and the media update and news reader run) unless the show
+    // runs in a window without --settings.
+    bool UseUserSettings() const { return !options_.Window || options_.Window->UseSettings; }
+    // The monitors the show uses: the system's, or in a window one of the window's size.
+    std::vector<QRect> ShowMonitors() const;
     void CreateExtraWindows();
     // The presenter of a monitor slot's window (nullptr for a slot without one), and what it
     // shows.

@@ -57,7 +57,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.SlotSizes = layout.Sizes;
     context.MonitorSizes = setup_.MonitorSizes;
     context.TempFolder = TempFolder();
-    context.Random = random;
+    context.Random = setup_.PreparationRandom ? RandomIntOf(*setup_.PreparationRandom) : random;
     preloader_ = std::make_unique<TImageLoaderThread>(std::move(context), *this,
                                                       [this](std::int32_t) { SlidePrepared(); });
     if (setup_.Clock) setup_.Clock->Add(*this);

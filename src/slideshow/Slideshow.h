@@ -41,6 +41,9 @@ struct TSlideshowSetup {
     bool PresentationMode = false;
     std::atomic<bool>* StopRequested = nullptr;
     TRandom* Random = nullptr;
+    // The preloader's draws (placements, background colours); nullptr: Random. A renderer
+    // gives it its own, so that the worker's draws never interleave with the GUI thread's.
+    TRandom* PreparationRandom = nullptr;
     TDesktopGrabber Grab;
     TFrameClock* Clock = nullptr;  // the saver's frame clock: the slot's window shows changes
     std::function<void()> FinishScreenSaver;  // the saver is finishing
@@ -76,6 +79,7 @@ class TSlideshow final : public QObject, private TAnimation {
     // on the slot whose slide changes, else the slot's slide; nullptr before its first slide.
     const TBitmap32* DisplayBuffer(std::int32_t slot) const;
     TTransitionEngine& Engine() { return *engine_; }
+    TImageLoaderThread& Preloader() { return *preloader_; }
     TSlideScheduler& Scheduler() { return scheduler_; }
     QTimer& SlideTimer() { return timer_; }
     std::int32_t SlideSlot() const { return slideSlot_; }
