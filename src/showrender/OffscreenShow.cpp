@@ -1,5 +1,7 @@
 #include "showrender/OffscreenShow.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -19,6 +21,8 @@ namespace {
 constexpr auto kPreparationLimit = std::chrono::seconds(120);
 // A longer step between two frames is walked at the frame clock's own pace.
 constexpr std::int64_t kLongestStepMs = 100;
+// Long steps are walked at the pace of the running saver's frame clock.
+constexpr std::int64_t kWalkStepMs = 16;
 
 TPackage ReadPackageOf(const std::filesystem::path& file) {
     const FileByteSource source(file);
@@ -114,13 +118,13 @@ void TOffscreenShow::TakeOverSlideTimer() {
 }
 
 void TOffscreenShow::WaitForPreloader() {
+    // The preloader hands its slide over through the GUI thread's queue: deliver those calls
+    // (and only those: no timer runs) until the slide asked for has arrived.
     TImageLoaderThread& preloader = slideshow_->Preloader();
     const auto limit = std::chrono::steady_clock::now() + kPreparationLimit;
     for (;;) {
-        if (preloader.JobStarted() && preloader.ImageLoadingLock().try_lock()) {
-            preloader.ImageLoadingLock().unlock();
-            return;
-        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (!preloader.Busy()) return;
         if (std::chrono::steady_clock::now() > limit)
             throw std::runtime_error("the next slide was not prepared within two minutes");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -137,8 +141,8 @@ const TBitmap32& TOffscreenShow::FrameAt(std::int64_t elapsedMs) {
     // What happens between two frames far apart (a transition ending, the slide timer set
     // after it) happens at the instants the running saver's clock would tick.
     if (elapsedMs - clock_.Elapsed() > kLongestStepMs)
-        for (std::int64_t t = clock_.Elapsed() + TFrameClock::kFrameMs; t < elapsedMs;
-             t += TFrameClock::kFrameMs)
+        for (std::int64_t t = clock_.Elapsed() + kWalkStepMs; t < elapsedMs;
+             t += kWalkStepMs)
             Advance(t);
     Advance(elapsedMs);
     Compose();
