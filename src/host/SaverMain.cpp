@@ -20,9 +20,9 @@
 #include "package/ByteSource.h"
 #include "package/Cp1252.h"
 #include "settings/SaverSettings.h"
+#include "settingsui/PlaylistWindow.h"
 #include "sound/MediaLibraries.h"
 #include "sound/PlayListStore.h"
-#include "sound/PlaylistWindow.h"
 
 namespace lumivale {
 namespace {

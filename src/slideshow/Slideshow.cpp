@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "base/Report.h"
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
 #include "render/Bitmap32Qt.h"
@@ -31,7 +32,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
         backgroundPicture_ = LoadBackgroundPicture(package, *source_);
     } catch (const std::exception& e) {
         // An unreadable picture leaves the colours alone.
-        std::cerr << "The background picture cannot be read: " << e.what() << std::endl;
+        ReportFailure("The background picture cannot be read", e);
         backgroundPicture_.reset();
     }
     const TRandomInt random = RandomIntOf(*setup_.Random);
@@ -165,8 +166,7 @@ void TSlideshow::StopGif() {
                 std::swap(cleanFrames_[slot], motionFrame_);
             }
         } catch (const std::exception& e) {
-            std::cerr << "The moving slide could not be stopped where it was: " << e.what()
-                      << std::endl;
+            ReportFailure("The moving slide could not be stopped where it was", e);
         }
         if (std::optional<TGifStats> stats = moving_.Stop(NowMs())) WriteGifStats(*stats);
         motionSlot_ = -1;
@@ -287,8 +287,8 @@ void TSlideshow::TimerTimer() {
         }
     } catch (const std::exception& e) {
         // The slide timer's error boundary: the slide stays, the next change is tried later.
-        std::cerr << "The slide change to item " << scheduler_.ItemCounter
-                  << " failed: " << e.what() << std::endl;
+        ReportFailure(
+            "The slide change to item " + std::to_string(scheduler_.ItemCounter) + " failed", e);
         if (!timer_.isActive() && !setup_.StopRequested->load()) StartSlideTimer(interval_);
     }
     timerBusy_ = false;
@@ -383,7 +383,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
             RestartTimer();
         }
     } catch (const std::exception& e) {
-        std::cerr << "Item " << index << " could not be shown: " << e.what() << std::endl;
+        ReportFailure("Item " + std::to_string(index) + " could not be shown", e);
     }
 }
 

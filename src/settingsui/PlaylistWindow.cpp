@@ -1,4 +1,4 @@
-#include "sound/PlaylistWindow.h"
+#include "settingsui/PlaylistWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "package/TestPackages.h"
+#include "settingsui/PlaylistWindow.h"
 #include "sound/PlayListStore.h"
-#include "sound/PlaylistWindow.h"
 
 namespace lumivale::test {
 namespace {
