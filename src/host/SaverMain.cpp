@@ -204,6 +204,8 @@ void TSSWindow::StartFullScreen() {
     network_ = StartNetworkWorkers(
         workers_, {.Gui = this,
                    .Package = &*package_,
+                   .DisableAutoupdate = config_.DisableAutoupdate,
+                   .DisableRSS = config_.DisableRSS,
                    .SettingsRoot = options_.SettingsRoot,
                    .AppDataFolder = platform_.SpecialFolder(TSpecialFolder::AppData),
                    .ChangeItems = [this](auto change) { slideshow_->ChangeItems(change); },
@@ -268,6 +270,7 @@ void TSSWindow::StartSlideshow() {
     if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
     setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
     setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
+        wallpaperNotice_.SlideLoaded(slot);
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
     const TRect mainRect = setup.SlotRects[0];
@@ -284,6 +287,7 @@ void TSSWindow::StartSlideshow() {
             [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; });
         w->SetOverlayPainter([this, slot](QPainter& painter, QSize size) {
             if (overlays_) overlays_->DrawMonitor(painter, size, slot);
+            wallpaperNotice_.Draw(painter, slot);
         });
     }
     if (flags_.PresentationMode) {
@@ -298,7 +302,10 @@ void TSSWindow::StartSlideshow() {
         };
         presPanel_->OnBack = [this] { slideshow_->Back(); };
         presPanel_->OnNext = [this] { slideshow_->Next(); };
-        presPanel_->OnClose = [this] { close(); };
+        presPanel_->OnClose = [this] {
+            endedByInput_ = true;
+            close();
+        };
         presPanel_->OnHidden = [this] {
             SetCursorVisible(false);
             platform_.Trace("ToolbarHidden");
@@ -392,6 +399,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     if (d.SetWallpaper) SetCurrentImageAsWallpaper();
+    if (d.Exit) endedByInput_ = true;
     FinishScreenSaver(d.Exit);
 }
 
@@ -451,7 +459,11 @@ void TSSWindow::FormClose() {
     SetCursorVisible(true);
     screenSaver_.reset();
     if (!flags_.PreviewMode) {
-        if (flags_.SaverActive && !exitUrl_.empty()) platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
+        // Only where a user's input ended the show: never after a signal or in a display hack,
+        // where a browser would open behind the desktop's lock.
+        if (flags_.SaverActive && endedByInput_ && !closedBySignal_ && !options_.Hack &&
+            !exitUrl_.empty())
+            platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
         if (!flags_.SaverActive) SaveSettings();
     }
     // Nothing a worker may still use is freed before it has ended.
@@ -547,10 +559,7 @@ void TSSWindow::paintEvent(QPaintEvent*) {
             *this, slideshow_->DisplayBuffer(0), background_,
             [this](QPainter& painter, QSize size) {
                 if (overlays_) overlays_->DrawMonitor(painter, size, 0);
-                if (wallpaperNoticeItem_ >= 0 && wallpaperNoticeItem_ == slideshow_->ShownItem()) {
-                    painter.setPen(Qt::white);
-                    painter.drawText(100, 200, "Setting this picture as wallpaper");
-                }
+                wallpaperNotice_.Draw(painter, 0);
             });
     } else {
         QPainter painter(this);

@@ -23,6 +23,7 @@
 #include "host/SaverFinisher.h"
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
+#include "host/WallpaperNotice.h"
 #include "host/Workers.h"
 #include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
@@ -136,7 +137,8 @@ class TSSWindow final : public QWidget {
     QImage previewImage_;
     QTimer previewParentCheck_;
     TConfigPanel* configPanel_ = nullptr;    // a child of this window
-    std::int32_t wallpaperNoticeItem_ = -1;  // the item the wallpaper notice is shown over
+    TWallpaperNotice wallpaperNotice_;
+    bool endedByInput_ = false;  // a user's input ended the show (the exit address may open)
     bool closedBySignal_ = false;
     bool closed_ = false;
     bool painted_ = false;

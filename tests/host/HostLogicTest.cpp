@@ -14,6 +14,7 @@
 #include "host/CommandLine.h"
 #include "host/ExitRules.h"
 #include "host/Monitors.h"
+#include "host/WallpaperNotice.h"
 #include "host/SaverFinisher.h"
 #include "host/Workers.h"
 
@@ -349,6 +350,22 @@ TEST(Workers, StopAndJoinWaitsForEveryWorkerToLetGoOfItsData) {
         EXPECT_TRUE(workers.Empty());
     }
     data.reset();
+}
+
+// The wallpaper notice shows on the monitor whose picture F2 took, until that monitor's slide
+// changes, and never again for that picture.
+TEST(WallpaperNotice, OnceOnItsMonitorUntilItsSlideChanges) {
+    TWallpaperNotice notice;
+    EXPECT_FALSE(notice.ShownOn(0));
+    notice.Show(1);
+    EXPECT_TRUE(notice.ShownOn(1));
+    EXPECT_FALSE(notice.ShownOn(0));
+    notice.SlideLoaded(0);  // another monitor's change leaves it
+    EXPECT_TRUE(notice.ShownOn(1));
+    notice.SlideLoaded(1);
+    EXPECT_FALSE(notice.ShownOn(1));
+    notice.SlideLoaded(1);  // the same picture coming back shows no notice
+    EXPECT_FALSE(notice.ShownOn(1));
 }
 
 }  // namespace

@@ -56,5 +56,37 @@ TEST(Install, IntoATemporaryPrefix) {
         << Text(saver.string() + ".desktop");
 }
 
+// The Debian package: what the saver opens at run time (the media player, the synthesiser and a
+// General MIDI sound font) is recommended, what it links comes from the libraries themselves.
+TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
+    if (Shell("command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null") != 0)
+        GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)";
+    const test::ScratchDir dir;
+    ASSERT_EQ(Shell(std::string(LUMIVALE_CPACK) + " -G DEB --config " + LUMIVALE_BUILD_DIR +
+                    "/CPackConfig.cmake -B " + dir.Path().string() + " >" +
+                    (dir / "cpack.log").string() + " 2>&1"),
+              0)
+        << Text(dir / "cpack.log");
+    std::filesystem::path deb;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty()) << Text(dir / "cpack.log");
+    const auto field = [&](const std::string& name) {
+        const auto out = dir / (name + ".txt");
+        EXPECT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' " + name + " >" + out.string()), 0);
+        return Text(out);
+    };
+    const std::string recommends = field("Recommends");
+    for (const char* wanted :
+         {"libmpv2", "libfluidsynth3", "timgm6mb-soundfont | fluid-soundfont-gm"})
+        EXPECT_NE(recommends.find(wanted), std::string::npos) << wanted << " in " << recommends;
+    const std::string depends = field("Depends");
+    for (const char* wanted : {"qt6-qpa-plugins", "libqt6gui6", "libqt6dbus6"})
+        EXPECT_NE(depends.find(wanted), std::string::npos) << wanted << " in " << depends;
+    // Opened at run time, never linked: a missing player must not stop the saver installing.
+    EXPECT_EQ(depends.find("libmpv"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("libfluidsynth"), std::string::npos) << depends;
+}
+
 }  // namespace
 }  // namespace lumivale
