@@ -6,7 +6,9 @@ lumivale_install_deps() {
                     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                     qt6-base-dev libjpeg62-turbo-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
                     x11-xserver-utils faketime libmpv-dev libfluidsynth-dev
-                    timgm6mb-soundfont pulseaudio pulseaudio-utils "$@")
+                    timgm6mb-soundfont pulseaudio pulseaudio-utils libxcb-shm0-dev
+                    libx11-dev libxext-dev libxss-dev qt6-wayland weston xscreensaver
+                    dbus-daemon x11-utils "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

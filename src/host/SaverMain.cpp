@@ -239,7 +239,9 @@ void TSSWindow::StartSlideshow() {
     setup.Grab = [this](std::int32_t monitor) { return platform_.CaptureDesktop(monitor); };
     // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
     frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
-        if (slot == 0) {
+        if (options_.Hack != nullptr) {
+            options_.Hack->Present(slot);
+        } else if (slot == 0) {
             repaint();
         } else {
             for (auto& w : extraWindows_)
@@ -281,6 +283,7 @@ void TSSWindow::StartSlideshow() {
     // The slideshow may have drawn the background colours.
     background_ = FromWindowsColour(config_.BackgroundColor);
     for (auto& w : extraWindows_) w->SetBackground(background_);
+    if (options_.Hack != nullptr) ShowInHackTarget(*options_.Hack);
     for (auto& w : extraWindows_) {
         const int slot = w->Slot();
         w->SetFrameSource(
@@ -319,13 +322,14 @@ void TSSWindow::StartSlideshow() {
 }
 
 void TSSWindow::CreateExtraWindows() {
+    // A display hack draws every area into the given window: no window of its own.
+    if (options_.Hack != nullptr) return;
     const std::vector<QRect> monitors = platform_.Monitors();
     for (int slot = 1; slot < MonitorsUsed; ++slot) {
         const int m = MonitorForSlot(slot, MainMonitor);
         if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
         auto window = std::make_unique<TExtraWindow>(slot, platform_.MonitorScreen(m), monitors[m],
                                                      background_);
-        screenSaver_->PlaceExtraWindow(*window, slot);
         window->show();
         window->raise();
         extraWindows_.push_back(std::move(window));

@@ -117,6 +117,8 @@ class TSSWindow final : public QWidget {
     void ConfigBoxActive();
     void StartFullScreen();
     void CreateExtraWindows();
+    // A display hack's slides go into the given window (HackShow.cpp).
+    void ShowInHackTarget(THackTarget& target);
     void StartSlideshow();
     void StartMusic();
     // Starts opening the sound and video libraries on a worker; the first player waits for
