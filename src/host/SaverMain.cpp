@@ -559,12 +559,11 @@ void TSSWindow::paintEvent(QPaintEvent*) {
         return;
     }
     if (slideshow_) {
-        PaintFrame(
-            *this, slideshow_->DisplayBuffer(0), background_,
-            [this](QPainter& painter, QSize size) {
-                if (overlays_) overlays_->DrawMonitor(painter, size, 0);
-                wallpaperNotice_.Draw(painter, 0);
-            });
+        PaintFrame(*this, slideshow_->DisplayBuffer(0), background_,
+                   [this](QPainter& painter, QSize size) {
+                       if (overlays_) overlays_->DrawMonitor(painter, size, 0);
+                       wallpaperNotice_.Draw(painter, 0);
+                   });
     } else {
         QPainter painter(this);
         painter.fillRect(rect(), background_);

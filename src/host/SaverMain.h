@@ -138,7 +138,7 @@ class TSSWindow final : public QWidget {
     QColor background_ = Qt::black;
     QImage previewImage_;
     QTimer previewParentCheck_;
-    TConfigPanel* configPanel_ = nullptr;    // a child of this window
+    TConfigPanel* configPanel_ = nullptr;  // a child of this window
     TWallpaperNotice wallpaperNotice_;
     bool endedByInput_ = false;  // a user's input ended the show (the exit address may open)
     bool closedBySignal_ = false;

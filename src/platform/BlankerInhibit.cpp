@@ -124,8 +124,8 @@ void TBlankerInhibit::ReleaseOnBus() {
             Answered(*hold);
         }
         if (!hold->Held) continue;
-        QDBusMessage call = QDBusMessage::createMethodCall(hold->Service, hold->Path,
-                                                           hold->Service, hold->Release);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(hold->Service, hold->Path, hold->Service, hold->Release);
         call << hold->Cookie;
         const QDBusMessage answer = bus.call(call, QDBus::Block, kBusTimeoutMs);
         if (answer.type() == QDBusMessage::ErrorMessage)

@@ -30,7 +30,7 @@ class TBlankerInhibit {
     struct Hold {
         const char* Service;
         const char* Path;
-        const char* Release;  // the method that gives the cookie back
+        const char* Release;                               // the method that gives the cookie back
         std::unique_ptr<QDBusPendingCallWatcher> Pending;  // the Inhibit, until answered
         std::uint32_t Cookie = 0;
         bool Held = false;

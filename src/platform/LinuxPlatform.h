@@ -34,7 +34,7 @@ class TLinuxPlatform final : public TPlatform {
   private:
     std::string startedAs_;
     bool cursorHidden_ = false;
-    bool captureRefused_ = false;  // said once on stderr
+    bool captureRefused_ = false;               // said once on stderr
     std::unique_ptr<TBlankerInhibit> inhibit_;  // while the screen-saver flag is set
 };
 

@@ -48,8 +48,8 @@ TX11Canvas::TX11Canvas(std::uint64_t window) : c_(std::make_unique<Connection>()
         throw std::runtime_error("there is no window " + std::to_string(window) + " to draw into");
     window_ = static_cast<std::uint32_t>(window);
     const auto geometry = Owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
-    const auto attributes = Owned(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr));
+    const auto attributes =
+        Owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr));
     if (!geometry || !attributes)
         throw std::runtime_error("there is no window " + std::to_string(window) + " to draw into");
     depth_ = geometry->depth;
@@ -169,8 +169,8 @@ void TX11Canvas::Put(int number, QPoint at) {
     const auto h = static_cast<std::uint16_t>(image.height());
     if (slot.Segment != 0) {
         xcb_shm_put_image(c_->C, window_, gc_, w, h, 0, 0, w, h, static_cast<std::int16_t>(at.x()),
-                          static_cast<std::int16_t>(at.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          0, slot.Segment, 0);
+                          static_cast<std::int16_t>(at.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          slot.Segment, 0);
         slot.Pending = true;
     } else {
         // In bands of rows that each fit one request.
@@ -202,7 +202,8 @@ TX11Canvas::TEvents TX11Canvas::ReadEvents() {
         switch (raw->response_type & 0x7F) {
             case XCB_EXPOSE: {
                 const auto* e = reinterpret_cast<const xcb_expose_event_t*>(raw);
-                if (e->window == window_) events.Exposed.emplace_back(e->x, e->y, e->width, e->height);
+                if (e->window == window_)
+                    events.Exposed.emplace_back(e->x, e->y, e->width, e->height);
                 break;
             }
             case XCB_DESTROY_NOTIFY: {

@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     }
     FreedesktopScreenSaver freedesktop(recorder);
     GnomeSessionManager gnome(recorder);
-    if (which != "gnome" && !Offer(bus, "org.freedesktop.ScreenSaver",
-                                   "/org/freedesktop/ScreenSaver", freedesktop))
+    if (which != "gnome" &&
+        !Offer(bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", freedesktop))
         return 1;
     if (which != "freedesktop" &&
         !Offer(bus, "org.gnome.SessionManager", "/org/gnome/SessionManager", gnome))

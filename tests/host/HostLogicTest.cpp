@@ -14,8 +14,8 @@
 #include "host/CommandLine.h"
 #include "host/ExitRules.h"
 #include "host/Monitors.h"
-#include "host/WallpaperNotice.h"
 #include "host/SaverFinisher.h"
+#include "host/WallpaperNotice.h"
 #include "host/Workers.h"
 
 namespace lumivale {

@@ -185,13 +185,12 @@ TEST_F(SaverNetwork, TheReaderMergesFeedsWhileTheSlidesGoOn) {
 // The user's stored "Turn Off RSS" and "Turn Off Auto Updates" win over the package's defaults,
 // both ways: switched off, the server sees no request; switched on, it sees both.
 TEST_F(SaverNetwork, TheUsersStoredFeatureChoicesDecideWhatIsRequested) {
-    const struct {
-        bool PackageOff, UserOff;
-    } cases[] = {{false, true}, {true, false}};
+    const struct { bool PackageOff, UserOff; } cases[] = {{false, true}, {true, false}};
     for (const auto& c : cases) {
         TestHttpServer server;
         server.Route("/commands.xml", Body("<items></items>"));
-        server.Route("/feed.xml", Body("<rss><channel><item><title>a</title></item></channel></rss>"));
+        server.Route("/feed.xml",
+                     Body("<rss><channel><item><title>a</title></item></channel></rss>"));
         PackageDescription d = TwoItems(server.Url("/commands.xml"), server.Url("/feed.xml"));
         d.Settings.DisableRSS = c.PackageOff ? 1 : 0;
         d.Settings.DisableAutoupdate = c.PackageOff ? 1 : 0;
