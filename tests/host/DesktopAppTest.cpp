@@ -154,12 +154,14 @@ TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {
     ASSERT_TRUE(service.Ok());
     const auto exe = MakeSaver(dir_, "blanker", RedShow("Blanker Test"));
     std::filesystem::copy_file(exe, dir_ / "show.exe");
-    const bool dpms = HaveProgram("xset") && RunTool({"xset", "+dpms"}, x_->Display()) == 0;
     const auto dpmsOn = [&] {
         std::string out;
         RunTool({"xset", "q"}, x_->Display(), &out);
         return out.find("DPMS is Enabled") != std::string::npos;
     };
+    // Display power saving is checked where the X server has it.
+    const bool dpms =
+        HaveProgram("xset") && RunTool({"xset", "+dpms"}, x_->Display()) == 0 && dpmsOn();
     auto env = Env();
     env["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
     std::size_t seen = 1;  // "ready"

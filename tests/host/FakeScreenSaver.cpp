@@ -7,6 +7,7 @@
 // "ready" is the file's first line once the names are taken.
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QFile>
 #include <QObject>
 #include <QString>
