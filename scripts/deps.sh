@@ -6,7 +6,7 @@ lumivale_install_deps() {
                     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                     qt6-base-dev libjpeg62-turbo-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
                     x11-xserver-utils faketime libmpv-dev libfluidsynth-dev
-                    timgm6mb-soundfont pulseaudio pulseaudio-utils libxcb-shm0-dev
+                    timgm6mb-soundfont pulseaudio pulseaudio-utils libxcb-shm0-dev libxcb-randr0-dev
                     libx11-dev libxext-dev libxss-dev qt6-wayland weston xscreensaver
                     dbus-daemon x11-utils "$@")
     local missing=()

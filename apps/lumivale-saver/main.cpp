@@ -77,20 +77,23 @@ int main(int argc, char** argv) {
         std::cerr << "lumivale-saver: " << hack.Problem << std::endl;
         return 2;
     }
-    PreferX11ForForeignWindows(
-        hack.Kind != THackKind::None ||
-        (ModeLetter(std::vector<std::string>(argv + 1, argv + argc)) == "P" &&
-         !IsPresentationName(startedAs)));
+    // A display hack makes no window: Qt only paints, offscreen, and the frames reach the
+    // given X window over a connection of the hack's own. Qt's X11 platform would leave a
+    // window of its own under the root.
+    if (hack.Kind != THackKind::None) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PreferX11ForForeignWindows(ModeLetter(std::vector<std::string>(argv + 1, argv + argc)) == "P" &&
+                               !IsPresentationName(startedAs));
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("Screen Saver");
 
     std::unique_ptr<TPlatform> platform = std::make_unique<TLinuxPlatform>(startedAs);
     std::unique_ptr<THackTarget> target;
     if (hack.Kind != THackKind::None) {
-        if (IsWaylandPlatform()) {
-            std::cerr << "lumivale-saver: a display hack draws into an X11 window, and this "
-                         "Wayland session has no X server to reach it (DISPLAY)"
-                      << std::endl;
+        if (!Set("DISPLAY")) {
+            std::cerr << "lumivale-saver: a display hack draws into an X11 window, and there is "
+                      << (Set("WAYLAND_DISPLAY") ? "no X server in this Wayland session"
+                                                 : "no X display")
+                      << " (DISPLAY)" << std::endl;
             return 2;
         }
         try {

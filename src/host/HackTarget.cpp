@@ -1,41 +1,20 @@
 #include "host/HackTarget.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <stdexcept>
 #include <string>
 
 #include "host/Monitors.h"
-#include "platform/X11Windows.h"
 #include "render/Bitmap32Qt.h"
 
 namespace lumivale {
 
 THackTarget::THackTarget(const THackRequest& request) {
-    // A daemon runs one hack per X screen, each with DISPLAY naming its screen: the root is
-    // that screen's, and a given window must lie on it (X never moves a window between
-    // screens).
-    const auto root = X11DefaultRoot();
-    if (!root) throw std::runtime_error("no X display to draw on");
-    TX11Window target = *root;
-    if (request.Kind == THackKind::Window) {
-        const auto window = X11WindowInfo(request.Window);
-        if (!window)
-            throw std::runtime_error("there is no window " + std::to_string(request.Window) +
-                                     " to draw into");
-        if (window->Root != root->Id)
-            throw std::runtime_error("window " + std::to_string(request.Window) +
-                                     " lies on another X screen than DISPLAY names");
-        target = *window;
-    }
-    window_ = target.Id;
-    // The monitors of this X screen: the primary screen and the screens sharing its desktop.
-    std::vector<QRect> monitors;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        for (const QScreen* screen : primary->virtualSiblings())
-            monitors.push_back(screen->geometry());
-    areas_ = WindowAreas(target.InRoot, monitors);
-    canvas_ = std::make_unique<TX11Canvas>(window_);
+    if (request.Kind == THackKind::Window && request.Window == 0)
+        throw std::runtime_error("there is no window 0 to draw into");
+    // Everything X11 goes over the canvas's own connection: Qt's platform here only paints, and
+    // makes no window of any kind on the X server.
+    canvas_ = std::make_unique<TX11Canvas>(request.Kind == THackKind::Window ? request.Window : 0);
+    areas_ = WindowAreas(canvas_->Place(), canvas_->Monitors());
     notifier_ = std::make_unique<QSocketNotifier>(canvas_->Fd(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { EventsArrived(); });
 }

@@ -2,6 +2,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -44,15 +45,29 @@ TX11Canvas::TX11Canvas(std::uint64_t window) : c_(std::make_unique<Connection>()
     if (xcb_connection_has_error(c_->C))
         throw std::runtime_error("no X display to draw on (DISPLAY)");
     xcb_connection_t* c = c_->C;
-    if (window == 0 || window > 0xFFFFFFFFu)
+    // A daemon runs one hack per X screen, each with DISPLAY naming its screen: the root is
+    // that screen's, and a given window must lie on it (X never moves a window between
+    // screens).
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    if (screens.rem <= 0) throw std::runtime_error("no X screen to draw on (DISPLAY)");
+    root_ = screens.data->root;
+    if (window > 0xFFFFFFFFu)
         throw std::runtime_error("there is no window " + std::to_string(window) + " to draw into");
-    window_ = static_cast<std::uint32_t>(window);
+    window_ = window == 0 ? root_ : static_cast<std::uint32_t>(window);
     const auto geometry = Owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
     const auto attributes =
         Owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr));
     if (!geometry || !attributes)
         throw std::runtime_error("there is no window " + std::to_string(window) + " to draw into");
+    if (geometry->root != root_)
+        throw std::runtime_error("window " + std::to_string(window) +
+                                 " lies on another X screen than DISPLAY names");
     depth_ = geometry->depth;
+    const auto origin = Owned(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window_, root_, 0, 0), nullptr));
+    place_ = QRect(origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint(0, 0),
+                   QSize(geometry->width, geometry->height));
 
     // The window's visual must keep red, green and blue in the bytes a 32-bit pixel of ours has
     // them in, and its depth must be stored in 32-bit units.
@@ -185,6 +200,30 @@ void TX11Canvas::Put(int number, QPoint at) {
         }
     }
     xcb_flush(c_->C);
+}
+
+std::vector<QRect> TX11Canvas::Monitors() const {
+    std::vector<QRect> monitors;
+    xcb_connection_t* c = c_->C;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr != nullptr && randr->present) {
+        const auto version =
+            Owned(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        // Monitors came with RandR 1.5.
+        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
+            const auto reply = Owned(
+                xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root_, 1), nullptr));
+            if (reply)
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+                     xcb_randr_monitor_info_next(&it))
+                    monitors.emplace_back(it.data->x, it.data->y, it.data->width, it.data->height);
+        }
+    }
+    if (monitors.empty()) {
+        const auto geometry = Owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, root_), nullptr));
+        if (geometry) monitors.emplace_back(0, 0, geometry->width, geometry->height);
+    }
+    return monitors;
 }
 
 int TX11Canvas::Fd() const {

@@ -16,12 +16,20 @@ namespace lumivale {
 
 class TX11Canvas {
   public:
-    // Throws std::runtime_error (one line) when there is no X display, the window does not
-    // exist, or its pixels are not 24-bit true colour in 32-bit units.
+    // window: an X window id, or 0 for the root window of the X screen that DISPLAY names
+    // (":0.1" names screen 1). Throws std::runtime_error (one line) when there is no X display,
+    // the window does not exist or lies on another X screen, or its pixels are not 24-bit true
+    // colour in 32-bit units.
     explicit TX11Canvas(std::uint64_t window);
     ~TX11Canvas();
     TX11Canvas(const TX11Canvas&) = delete;
     TX11Canvas& operator=(const TX11Canvas&) = delete;
+
+    // The window's place in its root window.
+    QRect Place() const { return place_; }
+    // The monitors of its X screen in root coordinates, as RandR lists them (the whole screen
+    // when it lists none).
+    std::vector<QRect> Monitors() const;
 
     // The picture to compose slot's next frame in (RGB32, of that size), kept from frame to
     // frame; the server is done reading its previous contents when it is handed out.
@@ -47,6 +55,8 @@ class TX11Canvas {
     struct Connection;
     std::unique_ptr<Connection> c_;
     std::uint32_t window_ = 0;
+    std::uint32_t root_ = 0;
+    QRect place_;
     std::uint32_t gc_ = 0;
     std::uint8_t depth_ = 24;
     bool shm_ = false;

@@ -175,7 +175,9 @@ TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {
         const std::string gnome = service.WaitForCall("org.gnome.SessionManager Inhibit", seen);
         EXPECT_NE(freedesktop.find("| A slideshow is running = "), std::string::npos) << what;
         EXPECT_NE(gnome.find("flags 8 = "), std::string::npos) << what;
-        if (dpms) EXPECT_FALSE(dpmsOn()) << what;
+        if (dpms) {
+            EXPECT_FALSE(dpmsOn()) << what;
+        }
         saver.Signal(SIGTERM);
         ASSERT_EQ(saver.WaitForExit(), 0) << what << saver.Stderr();
         const auto cookie = [](const std::string& line) {
@@ -188,7 +190,9 @@ TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {
             << what << ::testing::PrintToString(calls);
         EXPECT_TRUE(released.count("org.gnome.SessionManager Uninhibit " + cookie(gnome)))
             << what << ::testing::PrintToString(calls);
-        if (dpms) EXPECT_TRUE(dpmsOn()) << what;
+        if (dpms) {
+            EXPECT_TRUE(dpmsOn()) << what;
+        }
         seen = calls.size();
     }
 
