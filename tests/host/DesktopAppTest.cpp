@@ -145,6 +145,36 @@ TEST_F(DesktopX, RootWindowShowsTheSlideWithoutAWindowOfOurs) {
     EXPECT_EQ(saver.WaitForExit(), 0) << saver.Stderr();
 }
 
+// A root window over two monitors (RandR) gets one slide per monitor, still without a window.
+TEST(DesktopMonitors, ARootWindowOverTwoMonitorsGetsASlideOnEach) {
+    if (!HaveProgram("xrandr")) GTEST_SKIP() << "needs xrandr (x11-xserver-utils)";
+    const Xvfb x({"800x600x24"});
+    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_EQ(
+        RunTool({"xrandr", "--setmonitor", "left", "400/100x600/100+0+0", "none"}, x.Display()), 0);
+    ASSERT_EQ(
+        RunTool({"xrandr", "--setmonitor", "right", "400/100x600/100+400+0", "none"}, x.Display()),
+        0);
+    ScratchDir dir;
+    PackageDescription d = RedShow("Two Monitors");
+    d.Settings.Seconds = 1;
+    const auto exe = MakeSaver(dir, "hack", d);
+    SaverProcess saver(dir, exe, {"--root"},
+                       {{"DISPLAY", x.Display()},
+                        {"XDG_CONFIG_HOME", (dir / "config").string()},
+                        {"XDG_RUNTIME_DIR", dir.Path().string()}});
+    ASSERT_TRUE(saver.WaitForLog("Trace SaverStarted 2")) << saver.Stderr();
+    EXPECT_TRUE(saver.WaitForLog("Trace Slide 0 1", 20s)) << ::testing::PrintToString(saver.Log());
+    // Each half shows the stretched slide, corner to corner.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return AllRed(ScreenOf(dir, x.Display()), {{1, 1}, {398, 598}, {401, 1}, {798, 598}});
+        },
+        10s));
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(), 0) << saver.Stderr();
+}
+
 // The desktop's blanker is held off in full screen and presentation mode, on the session bus
 // and in the X server, and let go at the end; never by a display hack or a preview.
 TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {

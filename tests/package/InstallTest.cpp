@@ -12,8 +12,8 @@
 namespace lumivale {
 namespace {
 
-int Shell(const std::string& command) {
-    const int raw = std::system(("timeout 60 " + command).c_str());
+int Shell(const std::string& command, int seconds = 60) {
+    const int raw = std::system(("timeout " + std::to_string(seconds) + " " + command).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
@@ -59,12 +59,14 @@ TEST(Install, IntoATemporaryPrefix) {
 // The Debian package: what the saver opens at run time (the media player, the synthesiser and a
 // General MIDI sound font) is recommended, what it links comes from the libraries themselves.
 TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
-    if (Shell("command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null") != 0)
+    if (Shell("which dpkg-deb dpkg-shlibdeps >/dev/null") != 0)
         GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)";
     const test::ScratchDir dir;
+    // Stripping and dpkg-shlibdeps over both programs take their time.
     ASSERT_EQ(Shell(std::string(LUMIVALE_CPACK) + " -G DEB --config " + LUMIVALE_BUILD_DIR +
-                    "/CPackConfig.cmake -B " + dir.Path().string() + " >" +
-                    (dir / "cpack.log").string() + " 2>&1"),
+                        "/CPackConfig.cmake -B " + dir.Path().string() + " >" +
+                        (dir / "cpack.log").string() + " 2>&1",
+                    300),
               0)
         << Text(dir / "cpack.log");
     std::filesystem::path deb;
