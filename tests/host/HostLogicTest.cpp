@@ -119,6 +119,11 @@ TEST(Monitors, AWindowSpanningMonitorsGetsOneAreaPerMonitor) {
     std::vector<QRect> seven;
     for (int i = 0; i < 7; ++i) seven.emplace_back(i * 100, 0, 100, 100);
     EXPECT_EQ(WindowAreas(QRect(0, 0, 700, 100), seven).size(), 5u);
+    // The screen listed beside the two monitors it is split into, and a mirror of the first.
+    const std::vector<QRect> listed = {QRect(0, 0, 400, 600), QRect(400, 0, 400, 600),
+                                       QRect(0, 0, 800, 600), QRect(0, 0, 400, 600)};
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 800, 600), listed),
+              (std::vector<QRect>{QRect(0, 0, 400, 600), QRect(400, 0, 400, 600)}));
 }
 
 TEST(Monitors, UsedMonitorsAndTheirSlots) {

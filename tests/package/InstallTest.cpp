@@ -62,15 +62,23 @@ TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
     if (Shell("which dpkg-deb dpkg-shlibdeps >/dev/null") != 0)
         GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)";
     const test::ScratchDir dir;
+    // The package is made of what `cmake --install` puts under a prefix, so that CPack does not
+    // build every target of the build first.
+    const auto stage = dir / "stage";
+    ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
+                    " --prefix " + stage.string() + " >" + (dir / "install.log").string()),
+              0)
+        << Text(dir / "install.log");
     // Stripping and dpkg-shlibdeps over both programs take their time.
     ASSERT_EQ(Shell(std::string(LUMIVALE_CPACK) + " -G DEB --config " + LUMIVALE_BUILD_DIR +
-                        "/CPackConfig.cmake -B " + dir.Path().string() + " >" +
-                        (dir / "cpack.log").string() + " 2>&1",
+                        "/CPackConfig.cmake -B " + (dir / "out").string() +
+                        " -D CPACK_INSTALL_CMAKE_PROJECTS= '-D CPACK_INSTALLED_DIRECTORIES=" +
+                        stage.string() + ";usr' >" + (dir / "cpack.log").string() + " 2>&1",
                     300),
               0)
         << Text(dir / "cpack.log");
     std::filesystem::path deb;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
         if (entry.path().extension() == ".deb") deb = entry.path();
     ASSERT_FALSE(deb.empty()) << Text(dir / "cpack.log");
     const auto field = [&](const std::string& name) {
