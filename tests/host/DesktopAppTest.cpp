@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QImage>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -45,6 +47,29 @@ QImage ScreenOf(const ScratchDir& dir, const std::string& display) {
     if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, display) != 0)
         return {};
     return QImage(QString::fromStdString(shot.string()));
+}
+
+// The root window's pixels at the points, read straight from the X server (a screenshot through
+// Qt sees only its first screen when RandR splits the root into monitors).
+bool RootAllRed(const std::string& display, const std::vector<QPoint>& points) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool red = !xcb_connection_has_error(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const QPoint p : points) {
+        if (!red) break;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(p.x()),
+                          static_cast<std::int16_t>(p.y()), 1, 1, ~0u),
+            nullptr);
+        std::uint32_t pixel = 0;
+        if (image != nullptr && xcb_get_image_data_length(image) >= 4)
+            std::memcpy(&pixel, xcb_get_image_data(image), 4);
+        std::free(image);
+        red = (pixel & 0xFFFFFF) == kRed;
+    }
+    xcb_disconnect(c);
+    return red;
 }
 
 template <class Condition>
@@ -168,7 +193,7 @@ TEST(DesktopMonitors, ARootWindowOverTwoMonitorsGetsASlideOnEach) {
     // Each half shows the stretched slide, corner to corner.
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return AllRed(ScreenOf(dir, x.Display()), {{1, 1}, {398, 598}, {401, 1}, {798, 598}});
+            return RootAllRed(x.Display(), {{1, 1}, {398, 598}, {401, 1}, {798, 598}});
         },
         10s));
     saver.Signal(SIGTERM);
