@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The saver as a display hack under Xvfb: milliseconds from start to its first slide with
---root, from SIGTERM to its exit (with its status), and whether its temporary folder is gone.
+--root (wall clock, and the saver's own CPU time, which a busy machine does not inflate), from
+SIGTERM to its exit (with its status), whether its temporary folder is gone, and the share of a
+core the saver takes while its slide stands.
 
-    bench/saver_hack.py [--build BUILD_DIR] [--runs N]
+    bench/saver_hack.py [--build BUILD_DIR] [--runs N] [--standing SECONDS]
 """
 import argparse
 import glob
@@ -36,7 +38,14 @@ def make_saver(build, folder):
     return saver
 
 
-def run_once(saver, folder, display):
+def cpu_ms(pid):
+    """The process's user and system time so far, in milliseconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def run_once(saver, folder, display, standing):
     log = os.path.join(folder, "platform.log")
     if os.path.exists(log):
         os.remove(log)
@@ -57,13 +66,20 @@ def run_once(saver, folder, display):
                 raise RuntimeError("the saver showed no slide")
             time.sleep(0.001)
         first = (time.monotonic() - start) * 1000
+        first_cpu = cpu_ms(proc.pid)
+        share = None
+        if standing > 0:
+            time.sleep(1)
+            before, since = cpu_ms(proc.pid), time.monotonic()
+            time.sleep(standing)
+            share = (cpu_ms(proc.pid) - before) / ((time.monotonic() - since) * 1000) * 100
         time.sleep(0.5)
         stop = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         status = proc.wait(timeout=10)
         ended = (time.monotonic() - stop) * 1000
         left = glob.glob(os.path.join(runtime, "lumivale-*"))
-        return first, ended, status, len(left)
+        return first, ended, status, len(left), first_cpu, share
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -74,6 +90,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--standing", type=float, default=10,
+                        help="seconds of standing slide measured in the first run (0: none)")
     args = parser.parse_args()
     display = ":" + str(90 + os.getpid() % 500)
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-noreset"],
@@ -82,11 +100,16 @@ def main():
         time.sleep(1)
         with tempfile.TemporaryDirectory() as folder:
             saver = make_saver(args.build, folder)
-            results = [run_once(saver, folder, display) for _ in range(args.runs)]
+            results = [run_once(saver, folder, display, args.standing if i == 0 else 0)
+                       for i in range(args.runs)]
         firsts = [r[0] for r in results]
         ends = [r[1] for r in results]
         print(f"--root on 1920x1080, {args.runs} runs")
         print(f"  first slide  median {statistics.median(firsts):7.1f} ms, max {max(firsts):7.1f} ms")
+        cpus = [r[4] for r in results]
+        print(f"  first slide  median {statistics.median(cpus):7.1f} ms of the saver's CPU time")
+        if results[0][5] is not None:
+            print(f"  standing slide {results[0][5]:.2f} % of a core over {args.standing:g} s")
         print(f"  SIGTERM->end median {statistics.median(ends):7.1f} ms, max {max(ends):7.1f} ms")
         print(f"  exit statuses {sorted(set(r[2] for r in results))}, "
               f"temporary folders left {sum(r[3] for r in results)}")

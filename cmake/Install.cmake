@@ -20,5 +20,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's X11 platform plugin is loaded at run time, so no library dependency names it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The media player and the synthesiser are opened at run time, so no library dependency names
+# them either. Recommended, not required: without them a saver still shows its pictures (it
+# says on stderr that sound and video cannot be played), the builder needs neither, and apt
+# installs recommendations unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libmpv2, libfluidsynth3, timgm6mb-soundfont | fluid-soundfont-gm")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

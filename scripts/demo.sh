@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 lumivale_install_deps
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+# Only what the demo runs: the two tools, the content generator and the screenshot helper.
+cmake --build build -j"$(nproc)" --target lumivale-saver lumivale-pack lumivale-democontent \
+    lumivale-screenshot
 
 out=out/demo
 rm -rf "$out"

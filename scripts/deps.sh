@@ -7,7 +7,10 @@ lumivale_install_deps() {
                     qt6-base-dev libjpeg62-turbo-dev libgif-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
                     x11-xserver-utils faketime libmpv-dev libfluidsynth-dev
                     timgm6mb-soundfont pulseaudio pulseaudio-utils
-                    libavcodec-dev libavformat-dev libswscale-dev libx264-dev ffmpeg openbox "$@")
+                    libavcodec-dev libavformat-dev libswscale-dev libx264-dev ffmpeg openbox
+                    libxcb-shm0-dev libxcb-randr0-dev
+                    libx11-dev libxext-dev libxss-dev qt6-wayland weston xscreensaver
+                    dbus-daemon x11-utils "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

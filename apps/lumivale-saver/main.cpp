@@ -52,6 +52,19 @@ std::optional<std::string_view> Environment(const char* name) {
     return std::string_view(value);
 }
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A display hack and a preview draw into another program's X11 window. On a Wayland session
+// that window lives on the session's X server (XWayland), so Qt is asked for X11 there, unless
+// the user chose a platform.
+void PreferX11ForForeignWindows(bool foreignWindow) {
+    if (foreignWindow && !Set("QT_QPA_PLATFORM") && Set("WAYLAND_DISPLAY") && Set("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,12 +89,25 @@ int main(int argc, char** argv) {
         std::cerr << "lumivale-saver: " << hack.Problem << std::endl;
         return 2;
     }
+    // A display hack makes no window: Qt only paints, offscreen, and the frames reach the
+    // given X window over a connection of the hack's own. Qt's X11 platform would leave a
+    // window of its own under the root.
+    if (hack.Kind != THackKind::None) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PreferX11ForForeignWindows(ModeLetter(std::vector<std::string>(argv + 1, argv + argc)) == "P" &&
+                               !IsPresentationName(startedAs));
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("Screen Saver");
 
     std::unique_ptr<TPlatform> platform = std::make_unique<TLinuxPlatform>(startedAs);
     std::unique_ptr<THackTarget> target;
     if (hack.Kind != THackKind::None) {
+        if (!Set("DISPLAY")) {
+            std::cerr << "lumivale-saver: a display hack draws into an X11 window, and there is "
+                      << (Set("WAYLAND_DISPLAY") ? "no X server in this Wayland session"
+                                                 : "no X display")
+                      << " (DISPLAY)" << std::endl;
+            return 2;
+        }
         try {
             target = std::make_unique<THackTarget>(hack);
         } catch (const std::exception& e) {
@@ -109,7 +135,8 @@ int main(int argc, char** argv) {
     const TStopSignals stopSignals([&window] { window.CloseBySignal(); });
     window.FormCreate();
     if (window.TerminateRequested()) return window.ExitCode();
-    window.show();
+    // A display hack draws into the given window and shows no window of its own.
+    if (!target) window.show();
     if (window.Flags().SaverActive && !window.Flags().PreviewMode && !target) {
         window.raise();
         window.activateWindow();

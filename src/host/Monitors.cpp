@@ -36,11 +36,23 @@ int MonitorsUsed(int monitorCount, bool disableTwoMonitors) {
 }
 
 std::vector<QRect> WindowAreas(const QRect& windowOnScreen, const std::vector<QRect>& monitors) {
+    // A monitor holding another one is the screen as a whole (an output's own entry beside the
+    // monitors it is split into), and a mirrored monitor repeats an earlier one: neither gets a
+    // slide of its own.
+    const auto holdsAnother = [&](const QRect& m) {
+        for (const QRect& other : monitors)
+            if (!other.isEmpty() && other != m && m.contains(other)) return true;
+        return false;
+    };
     std::vector<QRect> areas;
-    for (const QRect& m : monitors)
-        if (!m.isEmpty() && windowOnScreen.contains(m) &&
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const QRect& m = monitors[i];
+        const bool repeated = std::find(monitors.begin(), monitors.begin() + long(i), m) !=
+                              monitors.begin() + long(i);
+        if (!m.isEmpty() && !repeated && !holdsAnother(m) && windowOnScreen.contains(m) &&
             static_cast<int>(areas.size()) < kMaxMonitors)
             areas.push_back(m.translated(-windowOnScreen.topLeft()));
+    }
     if (areas.size() < 2) return {QRect(QPoint(0, 0), windowOnScreen.size())};
     return areas;
 }

@@ -21,7 +21,8 @@ int MonitorForSlot(int slot, int mainMonitor);
 
 // The areas of a window (given by its place on its screen) that get slides of their own: the
 // monitors lying wholly inside it (at most five, in the window's own coordinates) when there are
-// two or more, else the whole window.
+// two or more, else the whole window. A monitor that holds another one (the whole screen beside
+// the monitors it is split into) and a repeat of an earlier one (a mirror) are left out.
 std::vector<QRect> WindowAreas(const QRect& windowOnScreen, const std::vector<QRect>& monitors);
 
 }  // namespace lumivale

@@ -76,7 +76,7 @@ TNetworkFeatures StartNetworkWorkers(TWorkerSet& workers, const TNetworkStart& s
     TNetworkFeatures features;
     const TPackage& package = *start.Package;
     const auto& t = package.Trailer;
-    if (t.AutoUpdateAvailable != 0 && t.DisableAutoupdate == 0 &&
+    if (t.AutoUpdateAvailable != 0 && !start.DisableAutoupdate &&
         !package.Strings.UpdateUrl().empty()) {
         TMediaUpdateSetup setup;
         setup.UpdateUrl = Cp1252ToUtf8(package.Strings.UpdateUrl());
@@ -91,7 +91,7 @@ TNetworkFeatures StartNetworkWorkers(TWorkerSet& workers, const TNetworkStart& s
             std::make_unique<TMediaUpdateThread>(*start.Gui, std::move(setup),
                                                  UpdateHooks(start))));
     }
-    if (!package.Strings.RssUrl().empty() && t.DisableRSS == 0) {
+    if (!package.Strings.RssUrl().empty() && !start.DisableRSS) {
         features.RssItems = std::make_shared<TRssItemList>(t.RssOption != 0);
         const auto trace = start.Trace;
         workers.Add(

@@ -16,7 +16,10 @@ namespace lumivale {
 
 struct TNetworkStart {
     QObject* Gui = nullptr;       // hand-overs run on its thread
-    TPackage* Package = nullptr;  // with the settings in force; media updates append items
+    TPackage* Package = nullptr;  // media updates append items
+    // The user's stored choices over the package's defaults ("DisableAutoupdate", "DisableRSS").
+    bool DisableAutoupdate = false;
+    bool DisableRSS = false;
     std::filesystem::path SettingsRoot;
     std::filesystem::path AppDataFolder;  // the user's application data
     // Runs a change of the package's item list where the preloader cannot see it half done.

@@ -212,6 +212,8 @@ void TSSWindow::StartFullScreen() {
     network_ = StartNetworkWorkers(
         workers_, {.Gui = this,
                    .Package = &*package_,
+                   .DisableAutoupdate = config_.DisableAutoupdate,
+                   .DisableRSS = config_.DisableRSS,
                    .SettingsRoot = options_.SettingsRoot,
                    .AppDataFolder = platform_.SpecialFolder(TSpecialFolder::AppData),
                    .ChangeItems = [this](auto change) { slideshow_->ChangeItems(change); },
@@ -245,7 +247,11 @@ void TSSWindow::StartSlideshow() {
     setup.Grab = [this](std::int32_t monitor) { return platform_.CaptureDesktop(monitor); };
     // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
     frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
-        if (TMonitorPresenter* p = Presenter(slot)) p->Show(frameClock_->FrameChanged(slot));
+        if (options_.Hack != nullptr) {
+            options_.Hack->Present(slot);
+        } else if (TMonitorPresenter* p = Presenter(slot)) {
+            p->Show(frameClock_->FrameChanged(slot));
+        }
     });
     if (const QScreen* screen = this->screen()) frameClock_->SetRefreshRate(screen->refreshRate());
     setup.Clock = frameClock_.get();
@@ -272,6 +278,7 @@ void TSSWindow::StartSlideshow() {
     if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
     setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
     setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
+        wallpaperNotice_.SlideLoaded(slot);
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
     const TRect mainRect = setup.SlotRects[0];
@@ -282,11 +289,16 @@ void TSSWindow::StartSlideshow() {
     // The slideshow may have drawn the background colours.
     background_ = FromWindowsColour(config_.BackgroundColor);
     for (auto& w : extraWindows_) w->SetBackground(background_);
-    // Frames are composed by the windows, straight into the memory the display reads.
-    slideshow_->Engine().SetComposedByCaller(true);
-    presenter_.SetBackground(background_);
-    presenter_.SetSources(MonitorSources(0));
-    for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
+    if (options_.Hack != nullptr) {
+        // A display hack puts whole frames into the given window.
+        ShowInHackTarget(*options_.Hack);
+    } else {
+        // Frames are composed by the windows, straight into the memory the display reads.
+        slideshow_->Engine().SetComposedByCaller(true);
+        presenter_.SetBackground(background_);
+        presenter_.SetSources(MonitorSources(0));
+        for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
+    }
     if (flags_.PresentationMode) {
         presPanel_ = new TPresentationPanel(this);  // owned by this window
         presPanel_->OnPlay = [this] {
@@ -299,7 +311,10 @@ void TSSWindow::StartSlideshow() {
         };
         presPanel_->OnBack = [this] { slideshow_->Back(); };
         presPanel_->OnNext = [this] { slideshow_->Next(); };
-        presPanel_->OnClose = [this] { close(); };
+        presPanel_->OnClose = [this] {
+            endedByInput_ = true;
+            close();
+        };
         presPanel_->OnHidden = [this] {
             SetCursorVisible(false);
             platform_.Trace("ToolbarHidden");
@@ -333,18 +348,13 @@ TMonitorSources TSSWindow::MonitorSources(int slot) {
         sources.DrawOverlays = [this, slot](TOverlayCanvas& canvas) {
             if (overlays_) overlays_->DrawMonitor(canvas, slot);
         };
-    if (slot == 0)
-        sources.DrawOver = [this](QPainter& painter) {
-            if (wallpaperNoticeItem_ >= 0 && slideshow_ &&
-                wallpaperNoticeItem_ == slideshow_->ShownItem()) {
-                painter.setPen(Qt::white);
-                painter.drawText(100, 200, "Setting this picture as wallpaper");
-            }
-        };
+    sources.DrawOver = [this, slot](QPainter& painter) { wallpaperNotice_.Draw(painter, slot); };
     return sources;
 }
 
 void TSSWindow::CreateExtraWindows() {
+    // A display hack draws every area into the given window: no window of its own.
+    if (options_.Hack != nullptr) return;
     const std::vector<QRect> monitors = platform_.Monitors();
     for (int slot = 1; slot < MonitorsUsed; ++slot) {
         const int m = MonitorForSlot(slot, MainMonitor);
@@ -428,6 +438,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     if (d.NextItem && slideshow_) slideshow_->Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     if (d.SetWallpaper) SetCurrentImageAsWallpaper();
+    if (d.Exit) endedByInput_ = true;
     FinishScreenSaver(d.Exit);
 }
 
@@ -488,7 +499,11 @@ void TSSWindow::FormClose() {
     screenSaver_.reset();
     // A show in a window is the maker's preview: no exit address, no exit banner.
     if (!flags_.PreviewMode && !options_.Window) {
-        if (flags_.SaverActive && !exitUrl_.empty()) platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
+        // Only where a user's input ended the show: never after a signal or in a display hack,
+        // where a browser would open behind the desktop's lock.
+        if (flags_.SaverActive && endedByInput_ && !closedBySignal_ && !options_.Hack &&
+            !exitUrl_.empty())
+            platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
         if (!flags_.SaverActive) SaveSettings();
     }
     // Nothing a worker may still use is freed before it has ended.

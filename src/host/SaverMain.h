@@ -25,6 +25,7 @@
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
 #include "host/WindowMode.h"
+#include "host/WallpaperNotice.h"
 #include "host/Workers.h"
 #include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
@@ -131,6 +132,8 @@ class TSSWindow final : public QWidget {
     // shows.
     TMonitorPresenter* Presenter(int slot);
     TMonitorSources MonitorSources(int slot);
+    // A display hack's slides go into the given window (HackShow.cpp).
+    void ShowInHackTarget(THackTarget& target);
     void StartSlideshow();
     void StartMusic();
     // Starts opening the sound and video libraries on a worker; the first player waits for
@@ -150,8 +153,9 @@ class TSSWindow final : public QWidget {
     QColor background_ = Qt::black;
     QImage previewImage_;
     QTimer previewParentCheck_;
-    TConfigPanel* configPanel_ = nullptr;    // a child of this window
-    std::int32_t wallpaperNoticeItem_ = -1;  // the item the wallpaper notice is shown over
+    TConfigPanel* configPanel_ = nullptr;  // a child of this window
+    TWallpaperNotice wallpaperNotice_;
+    bool endedByInput_ = false;  // a user's input ended the show (the exit address may open)
     bool closedBySignal_ = false;
     bool closed_ = false;
     bool painted_ = false;

@@ -53,6 +53,13 @@ void TScreenSaver::StartPreview() {
         // No taskbar entry, whatever becomes of the parenting.
         form_.setWindowFlag(Qt::Tool, true);
         // A number that names no window leaves the form unparented, as a failed parenting does.
+        // The host's window is an X11 window, out of a Wayland client's reach.
+        if (IsWaylandPlatform() && RefuseCommandLine) {
+            RefuseCommandLine(
+                "preview draws into an X11 window, and this Wayland session has no X server "
+                "to reach it (DISPLAY)");
+            return;
+        }
         const auto parent = arguments_.size() >= 2 ? ParseWindowId(arguments_[1]) : std::nullopt;
         const auto client = parent ? platform_.WindowSize(*parent) : std::nullopt;
         // Running on with nowhere to show would leave a silent process behind.
@@ -104,14 +111,10 @@ void TScreenSaver::StartMainSaver() {
 
 void TScreenSaver::StartHack() {
     Fire(OnBeforeMainSaverActive);
-    // The daemon owns the cursor, the input and the screen-saver state.
+    // The daemon owns the cursor, the input and the screen-saver state; the slides are drawn
+    // into its window, and the form is never shown.
     AutoMouseHide = false;
-    Hack->Embed(form_, 0);
     Fire(OnMainSaverActive);
-}
-
-void TScreenSaver::PlaceExtraWindow(QWidget& window, int slot) {
-    if (Hack != nullptr) Hack->Embed(window, slot);
 }
 
 void TScreenSaver::StartConfiguration() {

@@ -62,12 +62,9 @@ class TScreenSaver {
     void StartMainSaver();
     void StartConfiguration();
     void ChangePassword();
-    // The display hack: the form goes into the first area of the given windows.
+    // The display hack: the slides go into the given window, the form stays hidden.
     void StartHack();
     bool VerifyPassword();
-    // A window for a further monitor: in a display hack it goes into its area of the given
-    // windows; otherwise it stays as made.
-    void PlaceExtraWindow(QWidget& window, int slot);
 
     // The bounds of the monitor nearest to (0, 0), as StartMainSaver found them.
     QRect MainMonitorBounds() const { return mainMonitorBounds_; }

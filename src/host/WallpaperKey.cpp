@@ -14,8 +14,9 @@ void TSSWindow::SetCurrentImageAsWallpaper() {
     // Flash movies and videos are shown by their players: no picture to take.
     if (KindOfItem(package_->Items[static_cast<std::size_t>(item)].Ext) != ItemKind::Picture)
         return;
-    wallpaperNoticeItem_ = item;
+    wallpaperNotice_.Show(slideshow_->SlideSlot());
     repaint();
+    for (auto& w : extraWindows_) w->repaint();
     // A failure leaves the wallpaper as it was.
     try {
         const auto file = WallpaperFile(platform_.SpecialFolder(TSpecialFolder::AppData));

@@ -27,6 +27,16 @@ TLinuxPlatform::~TLinuxPlatform() {
         QGuiApplication::restoreOverrideCursor();
 }
 
+void TLinuxPlatform::SetScreenSaverRunning(bool running) {
+    if (!running) {
+        inhibit_.reset();
+        return;
+    }
+    if (!inhibit_)
+        inhibit_ = std::make_unique<TBlankerInhibit>(
+            QCoreApplication::applicationName().toStdString(), "A slideshow is running");
+}
+
 bool TLinuxPlatform::OpenAddress(const std::string& utf8Url) {
     if (!IsOpenableAddress(utf8Url)) return false;
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(utf8Url), QUrl::StrictMode));
@@ -59,6 +69,15 @@ void TLinuxPlatform::ShowErrorBox(const std::string& utf8Caption, const std::str
 }
 
 QImage TLinuxPlatform::CaptureDesktop(int monitor) {
+    // A Wayland client sees no other program's pixels.
+    if (IsWaylandPlatform()) {
+        if (!captureRefused_)
+            std::cerr << "The desktop cannot be captured on Wayland: the background colours "
+                         "stand in for it"
+                      << std::endl;
+        captureRefused_ = true;
+        return {};
+    }
     // The whole of that monitor's own screen: with separate X screens each has its own root
     // window, and the grab must read that one.
     QScreen* screen = MonitorScreen(monitor);

@@ -1,8 +1,11 @@
 #pragma once
 // The platform services on a Linux desktop. The desktop locks the screen itself, so no password
-// is asked and the screen-saver flag and the "Display Properties" window are no-ops.
+// is asked and the "Display Properties" window is a no-op; the screen-saver flag holds the
+// desktop's own blanker off while it is set.
+#include <memory>
 #include <string>
 
+#include "platform/BlankerInhibit.h"
 #include "platform/Platform.h"
 
 namespace lumivale {
@@ -15,7 +18,7 @@ class TLinuxPlatform final : public TPlatform {
 
     void ChangePassword(std::optional<std::uint64_t>) override {}
     bool VerifyScreenSaverPassword() override { return true; }
-    void SetScreenSaverRunning(bool) override {}
+    void SetScreenSaverRunning(bool running) override;
     void SetDisplayPropertiesEnabled(bool) override {}
     bool OpenAddress(const std::string& utf8Url) override;
     bool SetWallpaper(const std::filesystem::path& bitmap, TWallpaperStyle style) override;
@@ -31,6 +34,8 @@ class TLinuxPlatform final : public TPlatform {
   private:
     std::string startedAs_;
     bool cursorHidden_ = false;
+    bool captureRefused_ = false;               // said once on stderr
+    std::unique_ptr<TBlankerInhibit> inhibit_;  // while the screen-saver flag is set
 };
 
 }  // namespace lumivale

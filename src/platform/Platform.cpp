@@ -1,9 +1,15 @@
 #include "platform/Platform.h"
 
+#include <QGuiApplication>
 #include <QString>
 #include <QUrl>
 
 namespace lumivale {
+
+bool IsWaylandPlatform() {
+    return QGuiApplication::instance() != nullptr &&
+           QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 bool IsOpenableAddress(const std::string& utf8Url) {
     const QUrl url(QString::fromStdString(utf8Url), QUrl::StrictMode);

@@ -69,6 +69,9 @@ class TPlatform {
     virtual void Trace(const std::string& /*text*/) {}
 };
 
+// True when the program runs as a Wayland client (Qt's wayland platform): no X11 call then.
+bool IsWaylandPlatform();
+
 // The schemes an address may have to be opened: http, https and mailto (case-insensitive).
 bool IsOpenableAddress(const std::string& utf8Url);
 

@@ -58,6 +58,9 @@ bool TRecordingPlatform::VerifyScreenSaverPassword() {
 
 void TRecordingPlatform::SetScreenSaverRunning(bool running) {
     Record("SetScreenSaverRunning " + std::to_string(running ? 1 : 0));
+    // Holding the desktop's blanker off stays within the session; tests give it a bus of their
+    // own.
+    if (inner_) inner_->SetScreenSaverRunning(running);
 }
 
 void TRecordingPlatform::SetDisplayPropertiesEnabled(bool enabled) {

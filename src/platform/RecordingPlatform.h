@@ -2,8 +2,9 @@
 // A platform for tests: every call is recorded as one line ("OpenAddress https://..."), kept in
 // memory and, when a log file is named, appended to it at once so that a test can watch a
 // running saver. Calls with effects outside the program (addresses, wallpaper, restarts, the
-// error box, passwords) are only recorded. Monitors, capture, cursor, folders and windows go to
-// the inner platform when there is one, else they answer from the fields below.
+// error box, passwords) are only recorded; the screen-saver flag goes to the inner platform too.
+// Monitors, capture, cursor, folders and windows go to the inner platform when there is one, else
+// they answer from the fields below.
 #include <filesystem>
 #include <fstream>
 #include <memory>

@@ -54,14 +54,15 @@ void Paint(TBitmap32& bitmap, const Choice& c) {
 
 }  // namespace
 
-void CaptureDesktop(TBitmap32& canvas, std::int32_t monitor, const TDesktopGrabber& grab) {
-    if (!grab || canvas.Empty()) return;
+bool CaptureDesktop(TBitmap32& canvas, std::int32_t monitor, const TDesktopGrabber& grab) {
+    if (!grab || canvas.Empty()) return false;
     const TBitmap32 shot = BitmapFromQImage(grab(monitor));
     const std::int32_t w = std::min(shot.Width(), canvas.Width());
     const std::int32_t h = std::min(shot.Height(), canvas.Height());
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return false;
     DrawBitmap(canvas, TRect::FromSize(w, h), shot, TFloatRect(TRect::FromSize(w, h)),
                TDrawMode::Opaque, 255, TResampler::Nearest);
+    return true;
 }
 
 std::unique_ptr<TGraphic> LoadBackgroundPicture(const TPackage& package, const ByteSource& source) {
@@ -86,9 +87,10 @@ void PaintStartupBackgrounds(TBackgroundSettings& settings, TMonitorBackgrounds&
         const TCanvasLockGuard lock(b.CanvasLock());
         const TPoint size = layout.Sizes[static_cast<std::size_t>(i)];
         b.SetSize(size.X, size.Y);
-        if (settings.BackgroundFromDesktop)
-            CaptureDesktop(b, layout.Monitors[static_cast<std::size_t>(i)], grab);
-        else
+        // Where the desktop cannot be captured (a Wayland session, a daemon's window), the
+        // background colours stand in for it.
+        if (!settings.BackgroundFromDesktop ||
+            !CaptureDesktop(b, layout.Monitors[static_cast<std::size_t>(i)], grab))
             Paint(b, c);
         if (picture != nullptr)
             DrawGraphicByMode(b, b.Width(), b.Height(), settings.BackgroundImageMode, *picture);

@@ -40,8 +40,8 @@ struct TBackgroundSettings {
 using TDesktopGrabber = std::function<QImage(std::int32_t monitor)>;
 
 // Copies the desktop under the monitor to the canvas at (0, 0), as much as the canvas holds.
-// Nothing without a grabber.
-void CaptureDesktop(TBitmap32& canvas, std::int32_t monitor, const TDesktopGrabber& grab);
+// Nothing without a grabber; false when no picture of the desktop could be had.
+bool CaptureDesktop(TBitmap32& canvas, std::int32_t monitor, const TDesktopGrabber& grab);
 
 // Where each slot's background goes: the size of its window and the number of the monitor it
 // shows.

@@ -15,6 +15,7 @@
 #include "host/ExitRules.h"
 #include "host/Monitors.h"
 #include "host/SaverFinisher.h"
+#include "host/WallpaperNotice.h"
 #include "host/Workers.h"
 
 namespace lumivale {
@@ -118,6 +119,11 @@ TEST(Monitors, AWindowSpanningMonitorsGetsOneAreaPerMonitor) {
     std::vector<QRect> seven;
     for (int i = 0; i < 7; ++i) seven.emplace_back(i * 100, 0, 100, 100);
     EXPECT_EQ(WindowAreas(QRect(0, 0, 700, 100), seven).size(), 5u);
+    // The screen listed beside the two monitors it is split into, and a mirror of the first.
+    const std::vector<QRect> listed = {QRect(0, 0, 400, 600), QRect(400, 0, 400, 600),
+                                       QRect(0, 0, 800, 600), QRect(0, 0, 400, 600)};
+    EXPECT_EQ(WindowAreas(QRect(0, 0, 800, 600), listed),
+              (std::vector<QRect>{QRect(0, 0, 400, 600), QRect(400, 0, 400, 600)}));
 }
 
 TEST(Monitors, UsedMonitorsAndTheirSlots) {
@@ -349,6 +355,22 @@ TEST(Workers, StopAndJoinWaitsForEveryWorkerToLetGoOfItsData) {
         EXPECT_TRUE(workers.Empty());
     }
     data.reset();
+}
+
+// The wallpaper notice shows on the monitor whose picture F2 took, until that monitor's slide
+// changes, and never again for that picture.
+TEST(WallpaperNotice, OnceOnItsMonitorUntilItsSlideChanges) {
+    TWallpaperNotice notice;
+    EXPECT_FALSE(notice.ShownOn(0));
+    notice.Show(1);
+    EXPECT_TRUE(notice.ShownOn(1));
+    EXPECT_FALSE(notice.ShownOn(0));
+    notice.SlideLoaded(0);  // another monitor's change leaves it
+    EXPECT_TRUE(notice.ShownOn(1));
+    notice.SlideLoaded(1);
+    EXPECT_FALSE(notice.ShownOn(1));
+    notice.SlideLoaded(1);  // the same picture coming back shows no notice
+    EXPECT_FALSE(notice.ShownOn(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is.
 #include <gtest/gtest.h>
 
+#include "host/DesktopParts.h"
 #include "host/SaverProcess.h"
 #include "package/PackageReader.h"
 
@@ -63,11 +64,21 @@ TEST_F(OffscreenSaver, PasswordChangeExitsAtOnceWithoutAWindow) {
     EXPECT_FALSE(saver.Logged("SetScreenSaverRunning 1"));
 }
 
+// "The system's screen-saver flag" holds the desktop's blanker off: the session's screen-saver
+// service hears an Inhibit.
 TEST_F(OffscreenSaver, FullScreenHidesTheCursorAndFlagsTheSystem) {
+    const SessionBus bus(dir_);
+    if (!bus.Ok()) GTEST_SKIP() << "needs dbus-daemon";
+    const FakeScreenSaverService service(dir_, bus, "freedesktop");
+    ASSERT_TRUE(service.Ok());
     const auto exe = MakeSaver(dir_, "saver", SaverDescription({.Escape = true}));
-    SaverProcess saver(dir_, exe, {"/S"}, Env());
+    auto env = Env();
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
+    SaverProcess saver(dir_, exe, {"/S"}, env);
     ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
     EXPECT_TRUE(saver.Logged("SetScreenSaverRunning 1"));
+    EXPECT_NE(service.WaitForCall("org.freedesktop.ScreenSaver Inhibit saver | "), "")
+        << ::testing::PrintToString(service.Calls());
     EXPECT_TRUE(saver.Logged("SetCursorShown 0"));
     EXPECT_TRUE(saver.Logged("Trace SaverStarted 1"));
     EXPECT_TRUE(saver.Running());

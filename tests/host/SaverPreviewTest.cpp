@@ -179,8 +179,9 @@ int TempFolders(const ScratchDir& dir) {
     return n;
 }
 
-// As a daemon's display hack the saver draws into the window it is given, taking no input,
-// and a signal ends it with status 0 and without its temporary files.
+// As a daemon's display hack the saver draws into the window it is given, making no window of
+// its own and taking no input, and a signal ends it with status 0 and without its temporary
+// files.
 TEST_F(SaverOnX, DisplayHackDrawsIntoTheGivenWindowAndEndsOnASignal) {
     const auto exe = RedSaver(dir_);
     HostWindow host(x_->Display(), 200, 150);
@@ -203,17 +204,15 @@ TEST_F(SaverOnX, DisplayHackDrawsIntoTheGivenWindowAndEndsOnASignal) {
         if (!c.envWindow.empty()) env["XSCREENSAVER_WINDOW"] = c.envWindow;
         SaverProcess saver(dir_, exe, c.args, env);
         ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << what << saver.Stderr();
-        std::vector<QRect> children;
-        for (int i = 0; i < 200 && children.empty(); ++i) {
-            children = host.MappedChildren();
-            std::this_thread::sleep_for(10ms);
+        bool red = false;
+        for (int i = 0; i < 100 && !red; ++i) {
+            red = PixelOnScreen(dir_, x_->Display(), {40 + 100, 30 + 75}) ==
+                  (qRgb(255, 0, 0) & 0xFFFFFF);
+            if (!red) std::this_thread::sleep_for(50ms);
         }
-        ASSERT_EQ(children.size(), 1u) << what;
-        EXPECT_EQ(children[0], QRect(0, 0, 200, 150)) << what;
-        std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(PixelOnScreen(dir_, x_->Display(), {40 + 100, 30 + 75}),
-                  qRgb(255, 0, 0) & 0xFFFFFF)
-            << what;
+        EXPECT_TRUE(red) << what;
+        // Drawn into the given window itself: it gains no child.
+        EXPECT_TRUE(host.MappedChildren().empty()) << what;
         for (const auto& call : saver.Log()) {
             EXPECT_NE(call, "SetScreenSaverRunning 1") << what;
             EXPECT_NE(call, "SetCursorShown 0") << what;

@@ -14,6 +14,7 @@
 #include "net/UpdateSlots.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
+#include "settings/SaverSettings.h"
 #include "settings/SettingsStore.h"
 
 namespace lumivale::test {
@@ -179,6 +180,37 @@ TEST_F(SaverNetwork, TheReaderMergesFeedsWhileTheSlidesGoOn) {
     EXPECT_TRUE(saver.WaitForLog("Trace RssMerged 0 2")) << saver.Stderr();
     EXPECT_TRUE(saver.WaitForLog("Trace RssMerged 1 3"));
     EXPECT_GE(WaitForSlides(saver, 2).size(), 2u);
+}
+
+// The user's stored "Turn Off RSS" and "Turn Off Auto Updates" win over the package's defaults,
+// both ways: switched off, the server sees no request; switched on, it sees both.
+TEST_F(SaverNetwork, TheUsersStoredFeatureChoicesDecideWhatIsRequested) {
+    const struct { bool PackageOff, UserOff; } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        TestHttpServer server;
+        server.Route("/commands.xml", Body("<items></items>"));
+        server.Route("/feed.xml",
+                     Body("<rss><channel><item><title>a</title></item></channel></rss>"));
+        PackageDescription d = TwoItems(server.Url("/commands.xml"), server.Url("/feed.xml"));
+        d.Settings.DisableRSS = c.PackageOff ? 1 : 0;
+        d.Settings.DisableAutoupdate = c.PackageOff ? 1 : 0;
+        const auto exe = MakeSaver(dir_, "saver", d);
+        TRegistryKey key(SettingsKeyPath(kTitle));
+        key.WriteBool("DisableRSS", c.UserOff);
+        key.WriteBool("DisableAutoupdate", c.UserOff);
+        ASSERT_TRUE(Store().SaveKey(key));
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        if (c.UserOff) {
+            // Three slides take two seconds: time enough for both requests to have been made.
+            ASSERT_GE(WaitForSlides(saver, 3).size(), 3u) << saver.Stderr();
+            EXPECT_TRUE(server.Requests().empty()) << ::testing::PrintToString(server.Requests());
+            EXPECT_FALSE(saver.Logged("Trace RssMerged 0 1"));
+        } else {
+            EXPECT_TRUE(saver.WaitForLog("Trace RssMerged 0 1")) << saver.Stderr();
+            EXPECT_TRUE(saver.WaitForLog("Trace MediaUpdate XML file contains 0 items"));
+            EXPECT_EQ(server.Requests().size(), 2u);
+        }
+    }
 }
 
 struct Hostile {

@@ -12,8 +12,8 @@
 namespace lumivale {
 namespace {
 
-int Shell(const std::string& command) {
-    const int raw = std::system(("timeout 60 " + command).c_str());
+int Shell(const std::string& command, int seconds = 60) {
+    const int raw = std::system(("timeout " + std::to_string(seconds) + " " + command).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
@@ -54,6 +54,48 @@ TEST(Install, IntoATemporaryPrefix) {
     EXPECT_NE(Text(saver.string() + ".desktop").find("Exec=\"" + saver.string() + "\" /c\n"),
               std::string::npos)
         << Text(saver.string() + ".desktop");
+}
+
+// The Debian package: what the saver opens at run time (the media player, the synthesiser and a
+// General MIDI sound font) is recommended, what it links comes from the libraries themselves.
+TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
+    if (Shell("which dpkg-deb dpkg-shlibdeps >/dev/null") != 0)
+        GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)";
+    const test::ScratchDir dir;
+    // The package is made of what `cmake --install` puts under a prefix, so that CPack does not
+    // build every target of the build first.
+    const auto stage = dir / "stage";
+    ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
+                    " --prefix " + stage.string() + " >" + (dir / "install.log").string()),
+              0)
+        << Text(dir / "install.log");
+    // Stripping and dpkg-shlibdeps over both programs take their time.
+    ASSERT_EQ(Shell(std::string(LUMIVALE_CPACK) + " -G DEB --config " + LUMIVALE_BUILD_DIR +
+                        "/CPackConfig.cmake -B " + (dir / "out").string() +
+                        " -D CPACK_INSTALL_CMAKE_PROJECTS= '-D CPACK_INSTALLED_DIRECTORIES=" +
+                        stage.string() + ";usr' >" + (dir / "cpack.log").string() + " 2>&1",
+                    300),
+              0)
+        << Text(dir / "cpack.log");
+    std::filesystem::path deb;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty()) << Text(dir / "cpack.log");
+    const auto field = [&](const std::string& name) {
+        const auto out = dir / (name + ".txt");
+        EXPECT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' " + name + " >" + out.string()), 0);
+        return Text(out);
+    };
+    const std::string recommends = field("Recommends");
+    for (const char* wanted :
+         {"libmpv2", "libfluidsynth3", "timgm6mb-soundfont | fluid-soundfont-gm"})
+        EXPECT_NE(recommends.find(wanted), std::string::npos) << wanted << " in " << recommends;
+    const std::string depends = field("Depends");
+    for (const char* wanted : {"qt6-qpa-plugins", "libqt6gui6", "libqt6dbus6"})
+        EXPECT_NE(depends.find(wanted), std::string::npos) << wanted << " in " << depends;
+    // Opened at run time, never linked: a missing player must not stop the saver installing.
+    EXPECT_EQ(depends.find("libmpv"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("libfluidsynth"), std::string::npos) << depends;
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// The saver window as a display hack: its slides and overlays are drawn into the daemon's window
+// (or the root window), and that window's end ends the saver.
+#include "host/SaverMain.h"
+
+namespace lumivale {
+
+void TSSWindow::ShowInHackTarget(THackTarget& target) {
+    target.SetContent(
+        [this](int slot) { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; },
+        [this](QPainter& painter, QSize size, int slot) {
+            if (overlays_) overlays_->DrawMonitor(painter, size, slot);
+        },
+        background_);
+    target.OnGone = [this] { CloseBySignal(); };
+    for (int slot = 0; slot < MonitorsUsed; ++slot) target.Present(slot);
+}
+
+}  // namespace lumivale

@@ -1,0 +1,70 @@
+#pragma once
+// Real desktop parts for the application tests, each started by the test and always ended: a
+// private session bus with a stand-in for the desktop's screen-saver services, and a headless
+// Wayland compositor.
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/SaverProcess.h"
+
+namespace lumivale::test {
+
+// dbus-daemon --session on a socket in dir.
+class SessionBus {
+  public:
+    explicit SessionBus(const ScratchDir& dir);
+    bool Ok() const { return ok_; }
+    // DBUS_SESSION_BUS_ADDRESS for the programs on this bus.
+    const std::string& Address() const { return address_; }
+
+  private:
+    std::unique_ptr<SaverProcess> daemon_;
+    std::string address_;
+    bool ok_ = false;
+};
+
+// The stand-in for org.freedesktop.ScreenSaver and org.gnome.SessionManager on a bus:
+// `services` is "both", "freedesktop" or "gnome".
+class FakeScreenSaverService {
+  public:
+    FakeScreenSaverService(const ScratchDir& dir, const SessionBus& bus,
+                           const std::string& services = "both");
+    bool Ok() const { return ok_; }
+    // The calls it answered, one line each, "ready" first.
+    std::vector<std::string> Calls() const;
+    // Waits until a call line from line `from` on begins with `prefix`; the whole line, or ""
+    // after the timeout.
+    std::string WaitForCall(const std::string& prefix, std::size_t from = 0,
+                            std::chrono::milliseconds timeout = 10s) const;
+
+  private:
+    std::filesystem::path record_;
+    std::unique_ptr<SaverProcess> process_;
+    bool ok_ = false;
+};
+
+// weston with its headless back end (pixel renderer, screenshots allowed) on a socket in a
+// runtime folder of its own.
+class Weston {
+  public:
+    Weston(const ScratchDir& dir, int width, int height);
+    bool Ok() const { return ok_; }
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients.
+    std::map<std::string, std::string> ClientEnv() const;
+    // The compositor's output as weston-screenshooter saves it (a null image when it fails).
+    QImage Screenshot() const;
+    std::string Stderr() const { return process_ ? process_->Stderr() : ""; }
+
+  private:
+    std::filesystem::path runtime_;
+    std::string socket_;
+    std::unique_ptr<SaverProcess> process_;
+    bool ok_ = false;
+};
+
+}  // namespace lumivale::test
