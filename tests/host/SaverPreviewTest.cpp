@@ -261,8 +261,8 @@ TEST_F(SaverOnX, DisplayHackOnTheRootWindowCoversTheScreen) {
     const auto exe = RedSaver(dir_);
     SaverProcess saver(dir_, exe, {"--root"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
-    EXPECT_TRUE(ScreenShows(dir_, x_->Display(), {{1, 1}, {512, 384}, {1022, 766}},
-                            qRgb(255, 0, 0)));
+    EXPECT_TRUE(
+        ScreenShows(dir_, x_->Display(), {{1, 1}, {512, 384}, {1022, 766}}, qRgb(255, 0, 0)));
     saver.Signal(SIGTERM);
     EXPECT_EQ(saver.WaitForExit(5s), 0) << saver.Stderr();
 
