@@ -153,6 +153,7 @@ TEST_F(MonitorsApp, EachScreenShowsTheSlidesOfItsOwnMonitor) {
         }
         EXPECT_EQ(SlideCount(*saver), slides) << "the slide changed during the screenshots";
     }
+    ASSERT_TRUE(FocusWindow(x_->Display(), "Monitors Test")) << saver->Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
     EXPECT_EQ(saver->WaitForExit(5s), 0);
 }
@@ -216,7 +217,8 @@ TEST_F(MonitorsApp, OneMonitorOnlyWhenDisabledAndNeverMoreThanFive) {
             else
                 EXPECT_EQ(Hex(centre), Hex(kRoots[s])) << "screen " << s << " is covered";
         }
-        ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
+        ASSERT_TRUE(FocusWindow(x_->Display(), "Monitors Test")) << saver->Stderr();
+    ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
         EXPECT_EQ(saver->WaitForExit(5s), 0);
     }
 }

@@ -245,6 +245,7 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Slides(saver).size(), after.size());  // still paused
 
+    ASSERT_TRUE(FocusWindow(x.Display(), "Slideshow Test")) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }

@@ -249,6 +249,7 @@ TEST_P(SaverHostileServer, SlidesGoOnMemoryStaysBoundedAndEscapeEndsAtOnce) {
     std::cout << "peak resident memory with " << GetParam().Name << ": " << peak << " MiB"
               << std::endl;
     EXPECT_LT(peak, 300);
+    ASSERT_TRUE(FocusWindow(x.Display(), kTitle)) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(2s), 0) << saver.Stderr();
     for (const auto& line : saver.Log())  // "RssMerged feed entries": no entry at all
