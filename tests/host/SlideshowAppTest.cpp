@@ -229,11 +229,12 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
 
     ASSERT_EQ(click(*pause), 0);
     ASSERT_TRUE(saver.WaitForLog("Trace Paused", 5s));
-    // A change already under way when the pause came may still land; then nothing changes for
-    // two and a half slide times.
-    auto held = Slides(saver);
-    WaitUntil([&] { return Slides(saver).size() > held.size(); }, 1000ms);
-    held = Slides(saver);
+    // The slides traced before the pause are all there are for two and a half slide times.
+    std::vector<std::string> held;
+    for (const auto& line : saver.Log()) {
+        if (line == "Trace Paused") break;
+        if (line.rfind("Trace Slide ", 0) == 0) held.push_back(line.substr(12));
+    }
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(Slides(saver), held) << "slides changed while paused";
 

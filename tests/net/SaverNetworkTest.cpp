@@ -252,9 +252,11 @@ TEST_P(SaverHostileServer, SlidesGoOnMemoryStaysBoundedAndEscapeEndsAtOnce) {
     ASSERT_TRUE(FocusWindow(x.Display(), kTitle)) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(2s), 0) << saver.Stderr();
-    for (const auto& line : saver.Log())  // "RssMerged feed entries": no entry at all
-        if (line.rfind("Trace RssMerged ", 0) == 0)
+    for (const auto& line : saver.Log()) {  // "RssMerged feed entries": no entry at all
+        if (line.rfind("Trace RssMerged ", 0) == 0) {
             EXPECT_EQ(line.substr(line.rfind(' ') + 1), "0") << "a hostile feed gave an entry";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaverHostileServer, ::testing::ValuesIn(kHostile),

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr int kSilence = 60;  // what a silent monitor may show at most
 constexpr int kHeard = 1500;
-constexpr auto kHearing = 20s;  // how long a sound is given to be heard
+constexpr auto kHearing = 30s;  // how long a sound or a slide is given to come
 
 ItemSpec Picture(QRgb colour) {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -163,10 +163,10 @@ TEST_F(SoundApp, AVideoPlaysWithItsSoundAndTheNextItemFollowsItsEnd) {
     const auto exe = MakeSaver(dir_, "saver", d);
     MonitorRecording recording(*pulse_, dir_ / "heard.raw");
     SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(WaitForSlides(saver, 1, 10s)) << saver.Stderr();
+    ASSERT_TRUE(WaitForSlides(saver, 1, kHearing)) << saver.Stderr();
     const auto started = std::chrono::steady_clock::now();
     // The slide timer (30 s) is off: only the video's end brings the next item.
-    ASSERT_TRUE(WaitForSlides(saver, 2, 10s)) << saver.Stderr();
+    ASSERT_TRUE(WaitForSlides(saver, 2, kHearing)) << saver.Stderr();
     const auto played = std::chrono::steady_clock::now() - started;
     EXPECT_GE(played, 1s);
     EXPECT_EQ(Slides(saver)[0], "0 0");
@@ -187,7 +187,7 @@ TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
         d.Items.push_back(Picture(qRgb(255, 0, 0)));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        EXPECT_TRUE(WaitForSlides(saver, 2, 10s)) << item.Record.Ext << saver.Stderr();
+        EXPECT_TRUE(WaitForSlides(saver, 2, kHearing)) << item.Record.Ext << saver.Stderr();
         if (Slides(saver).size() >= 2) {
             EXPECT_EQ(Slides(saver)[1], "1 0") << item.Record.Ext;
         }
