@@ -42,7 +42,7 @@ class SaverInput : public ::testing::Test {
     void SetUp() override {
         if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
         ASSERT_TRUE(x_->Ok()) << x_->Failure();
-        Tool({"xdotool", "mousemove", "--sync", "200", "200"});
+        Tool({"xdotool", "mousemove", "200", "200"});
     }
 
     void Tool(const std::vector<std::string>& argv) {

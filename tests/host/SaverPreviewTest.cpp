@@ -239,8 +239,7 @@ TEST_F(SaverOnX, DisplayHackDrawsIntoTheGivenWindowAndEndsOnASignal) {
         // Input belongs to the daemon: a key and a click over the window do not end the saver
         // (it traces no input at all), watched for a while once the X server had them.
         if (HaveProgram("xdotool")) {
-            EXPECT_EQ(RunTool({"xdotool", "mousemove", "--sync", "120", "100", "click", "1", "key",
-                               "Escape"},
+            EXPECT_EQ(RunTool({"xdotool", "mousemove", "120", "100", "click", "1", "key", "Escape"},
                               x_->Display()),
                       0);
             std::this_thread::sleep_for(300ms);

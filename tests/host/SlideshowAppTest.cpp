@@ -172,7 +172,7 @@ TEST_F(SlideshowApp, PresentationToolbarComesAndGoesAndAClickAdvances) {
     if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"800x600x24"});
     ASSERT_TRUE(x.Ok()) << x.Failure();
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "200", "200"}, x.Display()), 0);
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "200", "200"}, x.Display()), 0);
     PackageDescription d = SolidColours(3);
     d.Settings.Seconds = 1000;  // only the user changes slides
     d.Settings.AllowPresentationMode = 1;
@@ -208,7 +208,7 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
     if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"800x600x24"});
     ASSERT_TRUE(x.Ok()) << x.Failure();
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "100", "100"}, x.Display()), 0);
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "100", "100"}, x.Display()), 0);
     PackageDescription d = SolidColours(3);
     d.Settings.AllowPresentationMode = 1;  // one second a slide
     const auto exe = MakeSaver(dir_, "Show.exe", d);
