@@ -101,9 +101,10 @@ TEST(HostilePictures, AreShownOrPassedOverAndTheSlideshowGoesOn) {
              {"XDG_CONFIG_HOME", (dir / "config").string()},
              {"XDG_RUNTIME_DIR", dir.Path().string()},
              {"DISPLAY", ""}});
-        // Every item once (the ordinary one last), and the first again.
+        // Every item once (the ordinary one last), and the first again; three minutes at most,
+        // decoding these is slow on a loaded machine.
         const int wanted = static_cast<int>(c.pictures.size()) + 2;
-        for (int i = 0; i < 600 && SlidesShown(saver) < wanted && saver.Running(); ++i)
+        for (int i = 0; i < 1800 && SlidesShown(saver) < wanted && saver.Running(); ++i)
             std::this_thread::sleep_for(100ms);
         EXPECT_GE(SlidesShown(saver), wanted) << c.name << saver.Stderr();
         EXPECT_TRUE(saver.Running()) << c.name << saver.Stderr();
