@@ -33,7 +33,7 @@ const std::vector<QRgb> kRoots = {qRgb(0xc0, 0xc0, 0),    qRgb(0, 0xc0, 0xc0),
 // Items of one colour each (red, green, blue, red, ...), 64x48, changing without an effect.
 PackageDescription SolidColours(int count) {
     PackageDescription d = EmptyDescription("Monitors Test");
-    d.Settings.Seconds = 3;  // screenshots until the slide is seen, well inside each slide
+    d.Settings.Seconds = 5;  // screenshots until the slide is seen, well inside each slide
     d.Settings.ExitESC = 1;
     d.Strings.S[17].clear();  // no effects: every change is one frame
     const QRgb colours[] = {kRed, kGreen, kBlue};
