@@ -33,7 +33,7 @@ const std::vector<QRgb> kRoots = {qRgb(0xc0, 0xc0, 0),    qRgb(0, 0xc0, 0xc0),
 // Items of one colour each (red, green, blue, red, ...), 64x48, changing without an effect.
 PackageDescription SolidColours(int count) {
     PackageDescription d = EmptyDescription("Monitors Test");
-    d.Settings.Seconds = 5;  // screenshots until the slide is seen, well inside each slide
+    d.Settings.Seconds = 3;  // screenshots until the slide is seen, well inside each slide
     d.Settings.ExitESC = 1;
     d.Strings.S[17].clear();  // no effects: every change is one frame
     const QRgb colours[] = {kRed, kGreen, kBlue};
@@ -140,7 +140,7 @@ TEST_F(MonitorsApp, EachScreenShowsTheSlidesOfItsOwnMonitor) {
         const auto shots = ShotsWhen(2, *saver, slides, [&](const std::vector<QImage>& shots) {
             for (int s = 0; s < 2; ++s)
                 for (const QPoint p : {QPoint(80, 60), QPoint(0, 0), QPoint(159, 119)})
-                    if (At(shots[s], p.x(), p.y()) != colours[s]) return false;
+                    if (At(shots[s], p.x(), p.y()) != (colours[s] & 0xFFFFFF)) return false;
             return true;
         });
         ASSERT_EQ(shots.size(), 2u);
@@ -168,7 +168,8 @@ TEST_F(MonitorsApp, EachMonitorsBackgroundIsTheDesktopOfItsOwnScreen) {
     ASSERT_TRUE(saver->WaitForLog("Trace Slide 1 1", 15s)) << saver->Stderr();
     const auto shots =
         ShotsWhen(2, *saver, SlideCount(*saver), [](const std::vector<QImage>& shots) {
-            return At(shots[0], 80, 60) == kRed && At(shots[1], 80, 60) == kGreen;
+            return At(shots[0], 80, 60) == (kRed & 0xFFFFFF) &&
+                   At(shots[1], 80, 60) == (kGreen & 0xFFFFFF);
         });
     ASSERT_EQ(shots.size(), 2u);
     for (int s = 0; s < 2; ++s) {
@@ -204,7 +205,8 @@ TEST_F(MonitorsApp, OneMonitorOnlyWhenDisabledAndNeverMoreThanFive) {
                 shots = Shots(6);
                 if (shots.size() != 6u) return false;
                 for (int s = 0; s < c.used; ++s)
-                    if (shots[s].isNull() || At(shots[s], 80, 60) == kRoots[s]) return false;
+                    if (shots[s].isNull() || At(shots[s], 80, 60) == (kRoots[s] & 0xFFFFFF))
+                        return false;
                 return true;
             },
             15s, 100ms);
@@ -218,7 +220,7 @@ TEST_F(MonitorsApp, OneMonitorOnlyWhenDisabledAndNeverMoreThanFive) {
                 EXPECT_EQ(Hex(centre), Hex(kRoots[s])) << "screen " << s << " is covered";
         }
         ASSERT_TRUE(FocusWindow(x_->Display(), "Monitors Test")) << saver->Stderr();
-    ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
+        ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
         EXPECT_EQ(saver->WaitForExit(5s), 0);
     }
 }
