@@ -22,14 +22,20 @@ set +e
 ctest_status=${PIPESTATUS[0]}
 set -e
 
-# One count from ctest's JUnit report: <testsuite ... tests="N" failures="M" ... skipped="K">.
+# One count from the head of ctest's JUnit report, whose attributes stand on lines of their own:
+# <testsuite ... tests="N" failures="M" disabled="D" skipped="K" ...>.
 count() {
-    sed -n "s/.*<testsuite [^>]* $1=\"\([0-9]*\)\".*/\1/p" "$junit" | head -n 1
+    sed -n '1,/^[[:space:]]*>/p' "$junit" | tr '\n\t' '  ' |
+        sed -n "s/.*<testsuite .* $1=\"\([0-9]*\)\".*/\1/p"
 }
 total=0 failed=0 skipped=0 disabled=0
 if [ -s "$junit" ]; then
     total=$(count tests) failed=$(count failures) skipped=$(count skipped)
     disabled=$(count disabled)
+fi
+if [ -z "$total" ] || [ -z "$failed" ] || [ -z "$skipped" ] || [ -z "$disabled" ]; then
+    echo "the counts could not be read from $junit"
+    total=0 failed=1 skipped=0 disabled=0
 fi
 skipped=$((skipped + disabled))
 passed=$((total - failed - skipped))
