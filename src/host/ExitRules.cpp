@@ -4,6 +4,30 @@
 
 namespace lumivale {
 
+std::string DescribeInput(const TInput& input) {
+    static const char* const kinds[] = {"MouseMove", "ButtonDown",     "KeyDown",
+                                        "KeyUp",     "ActivationLost", "Other"};
+    static const char* const buttons[] = {"Left", "Right", "Middle", "Other"};
+    static const char* const keys[] = {"Escape", "F1", "F2", "Other"};
+    std::string text = kinds[static_cast<int>(input.Kind)];
+    switch (input.Kind) {
+        case TInputKind::MouseMove:
+            text +=
+                " " + std::to_string(input.Position.x()) + " " + std::to_string(input.Position.y());
+            break;
+        case TInputKind::ButtonDown:
+            text += std::string(" ") + buttons[static_cast<int>(input.Button)];
+            break;
+        case TInputKind::KeyDown:
+        case TInputKind::KeyUp:
+            text += std::string(" ") + keys[static_cast<int>(input.Key)];
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
 TExitDecision DecideExit(const TInput& input, const TSaverConfig& s, const TExitState& state) {
     TExitDecision d;
     if (state.Suspended) {

@@ -3,6 +3,7 @@
 // free of window types so that every rule can be checked alone.
 #include <QPoint>
 #include <optional>
+#include <string>
 
 #include "settings/SaverConfig.h"
 
@@ -48,6 +49,10 @@ struct TExitDecision {
     std::optional<QPoint> NewStartPoint;
     bool Ignored = false;  // suspended: nothing at all happens, not even a finish request
 };
+
+// The input as one line of the saver's trace: "MouseMove 205 195", "ButtonDown Right",
+// "KeyUp F1", "ActivationLost".
+std::string DescribeInput(const TInput& input);
 
 // The decision for one input, given the settings in force (after ApplyExitConditionRules).
 TExitDecision DecideExit(const TInput& input, const TSaverConfig& settings,

@@ -308,6 +308,7 @@ void TSSWindow::StartSlideshow() {
         presPanel_->OnPause = [this] {
             slideshow_->Pause();
             presPanel_->SetPlaying(false);
+            platform_.Trace("Paused");
         };
         presPanel_->OnBack = [this] { slideshow_->Back(); };
         presPanel_->OnNext = [this] { slideshow_->Next(); };
@@ -413,6 +414,7 @@ bool TSSWindow::ReadData(bool configMode) {
 
 void TSSWindow::DeactivateScrSaver(const TInput& input) {
     if (!package_ || closed_) return;
+    platform_.Trace("Input " + DescribeInput(input));
     TExitState state;
     state.PresentationMode = flags_.PresentationMode;
     state.Suspended = flags_.SaverSuspended;

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <csignal>
-#include <thread>
 
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
@@ -26,7 +25,8 @@ class SaverDialogsApp : public ::testing::Test {
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!HaveProgram("xdotool") || !x_->Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
+        ASSERT_TRUE(x_->Ok()) << x_->Failure();
     }
     void Tool(const std::vector<std::string>& argv) {
         ASSERT_EQ(RunTool(argv, x_->Display()), 0) << argv[1];
@@ -59,9 +59,8 @@ TEST_F(SaverDialogsApp, PanelIsDrivenFromTheKeyboardAndStoresOnEscape) {
     SaverProcess saver(dir_, exe, {"/c"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace FormShow")) << saver.Stderr();
     ASSERT_TRUE(saver.Logged("Trace ConfigPanelShown"));
-    std::this_thread::sleep_for(300ms);  // mapped
-    // No window manager gives the window the keyboard: it takes it itself.
-    Tool({"xdotool", "search", "--sync", "--name", "^Panel App$", "windowfocus", "--sync"});
+    // No window manager gives the window the keyboard: it is given once mapped.
+    ASSERT_TRUE(FocusWindow(x_->Display(), "Panel App")) << saver.Stderr();
     Tool({"xdotool", "key", "alt+d"});  // "&Display each image for": the seconds box
     Tool({"xdotool", "key", "ctrl+a"});
     Tool({"xdotool", "type", "42"});
@@ -89,7 +88,7 @@ TEST_F(SaverDialogsApp, F2WritesTheItemAsWallpaperAndTheSaverGoesOn) {
     const auto exe = MakeSaver(dir_, "wallpaper-app", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(FocusWindow(x_->Display(), "Wallpaper App")) << saver.Stderr();
     Tool({"xdotool", "key", "F2"});
     const auto file = dir_ / "data" / "lumivale" / "Screen Saver Wallpaper.bmp";
     ASSERT_TRUE(saver.WaitForLog("SetWallpaper " + file.string() + " stretched")) << saver.Stderr();
@@ -105,7 +104,7 @@ TEST_F(SaverDialogsApp, F2WritesTheItemAsWallpaperAndTheSaverGoesOn) {
     }
     EXPECT_EQ(files, 1);
     Tool({"xdotool", "key", "Escape"});
-    EXPECT_TRUE(saver.WaitForExit().has_value());
+    EXPECT_EQ(saver.WaitForExit(), 0) << saver.Stderr();
 }
 
 TEST_F(SaverDialogsApp, ExitBannerLargerThanTheScreenFitsItAndEscapeClosesIt) {
@@ -118,12 +117,12 @@ TEST_F(SaverDialogsApp, ExitBannerLargerThanTheScreenFitsItAndEscapeClosesIt) {
     const auto exe = MakeSaver(dir_, "banner-app", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(FocusWindow(x_->Display(), "Banner App")) << saver.Stderr();
     Tool({"xdotool", "key", "Escape"});
     // 1500 x 1000 scaled into 1024 x 768 keeps its proportions: 1024 x 682, centred.
     ASSERT_TRUE(saver.WaitForLog("Trace ExitBannerShown 0 43 1024 682")) << saver.Stderr();
     EXPECT_TRUE(saver.Running());
-    Tool({"xdotool", "search", "--sync", "--name", "^Exit Banner$", "windowfocus", "--sync"});
+    ASSERT_TRUE(FocusWindow(x_->Display(), "Exit Banner"));
     Tool({"xdotool", "key", "Escape"});
     EXPECT_EQ(saver.WaitForExit(), 0);
     EXPECT_FALSE(saver.Logged("OpenAddress https://example.org/offer"));

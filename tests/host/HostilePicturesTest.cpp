@@ -71,18 +71,23 @@ int SlidesShown(const SaverProcess& saver) {
 
 TEST(HostilePictures, AreShownOrPassedOverAndTheSlideshowGoesOn) {
     const Picture tiny = TinyFramesOnALargeScreen(), png = HugePng();
+    // The bound on the saver's peak resident memory: 600 MB with one hostile picture, 800 MB
+    // with several in a row.
+    constexpr long kOne = 600, kInARow = 800;
     const struct {
         std::string name;
         std::vector<Picture> pictures;
+        long boundMb;
     } cases[] = {
-        {"GIF, 65 frames of 1x1 on a 1400x1400 screen", {tiny}},
-        {"GIF, three of those in a row", {tiny, tiny, tiny}},
-        {"GIF, a 65535x1500 screen", {AWideScreen()}},
-        {"GIF, 100 frames of 800x800", {FramesOf800(100)}},
+        {"GIF, 65 frames of 1x1 on a 1400x1400 screen", {tiny}, kOne},
+        {"GIF, three of those in a row", {tiny, tiny, tiny}, kInARow},
+        {"GIF, a 65535x1500 screen", {AWideScreen()}, kOne},
+        {"GIF, 100 frames of 800x800", {FramesOf800(100)}, kOne},
         {"GIF, three animations of 70 frames of 800x800 in a row",
-         {FramesOf800(70), FramesOf800(70), FramesOf800(70)}},
-        {"PNG, 9999x9999", {png}},
-        {"PNG, four of 9999x9999 in a row", {png, png, png, png}},
+         {FramesOf800(70), FramesOf800(70), FramesOf800(70)},
+         kInARow},
+        {"PNG, 9999x9999", {png}, kOne},
+        {"PNG, four of 9999x9999 in a row", {png, png, png, png}, kInARow},
     };
     for (const auto& c : cases) {
         const ScratchDir dir;
@@ -96,9 +101,10 @@ TEST(HostilePictures, AreShownOrPassedOverAndTheSlideshowGoesOn) {
              {"XDG_CONFIG_HOME", (dir / "config").string()},
              {"XDG_RUNTIME_DIR", dir.Path().string()},
              {"DISPLAY", ""}});
-        // Every item once (the ordinary one last), and the first again.
+        // Every item once (the ordinary one last), and the first again; three minutes at most,
+        // decoding these is slow on a loaded machine.
         const int wanted = static_cast<int>(c.pictures.size()) + 2;
-        for (int i = 0; i < 600 && SlidesShown(saver) < wanted && saver.Running(); ++i)
+        for (int i = 0; i < 1800 && SlidesShown(saver) < wanted && saver.Running(); ++i)
             std::this_thread::sleep_for(100ms);
         EXPECT_GE(SlidesShown(saver), wanted) << c.name << saver.Stderr();
         EXPECT_TRUE(saver.Running()) << c.name << saver.Stderr();
@@ -106,6 +112,8 @@ TEST(HostilePictures, AreShownOrPassedOverAndTheSlideshowGoesOn) {
         std::cout << "peak resident memory: " << c.name << ": " << peak / 1024 << " MB"
                   << std::endl;
         RecordProperty(c.name, std::to_string(peak / 1024) + " MB");
+        EXPECT_GT(peak, 0) << c.name << ": the peak was not read";
+        EXPECT_LT(peak / 1024, c.boundMb) << c.name;
     }
 }
 

@@ -33,7 +33,7 @@ const std::vector<QRgb> kRoots = {qRgb(0xc0, 0xc0, 0),    qRgb(0, 0xc0, 0xc0),
 // Items of one colour each (red, green, blue, red, ...), 64x48, changing without an effect.
 PackageDescription SolidColours(int count) {
     PackageDescription d = EmptyDescription("Monitors Test");
-    d.Settings.Seconds = 2;  // time for screenshots in the middle of each slide
+    d.Settings.Seconds = 3;  // screenshots until the slide is seen, well inside each slide
     d.Settings.ExitESC = 1;
     d.Strings.S[17].clear();  // no effects: every change is one frame
     const QRgb colours[] = {kRed, kGreen, kBlue};
@@ -49,13 +49,17 @@ PackageDescription SolidColours(int count) {
 
 class MonitorsApp : public ::testing::Test {
   protected:
-    // An X server of `count` screens of 160x120, each root window in its own colour.
-    bool StartServer(int count) {
+    // The programs these tests use; a test skips with this message when one is missing.
+    static std::string MissingPrograms() { return Missing({"Xvfb", "xsetroot", "xdotool"}); }
+    // An X server of `count` screens of 160x120, each root window in its own colour; what went
+    // wrong, or nothing.
+    std::string StartServer(int count) {
         x_ = std::make_unique<Xvfb>(std::vector<std::string>(count, "160x120x24"));
-        if (!x_->Ok()) return false;
+        if (!x_->Ok()) return x_->Failure();
         for (int s = 0; s < count; ++s)
-            if (RunTool({"xsetroot", "-solid", kRootNames[s]}, Screen(s)) != 0) return false;
-        return true;
+            if (RunTool({"xsetroot", "-solid", kRootNames[s]}, Screen(s)) != 0)
+                return "xsetroot failed on screen " + std::to_string(s);
+        return {};
     }
     std::string Screen(int s) const { return x_->Display() + "." + std::to_string(s); }
 
@@ -82,6 +86,24 @@ class MonitorsApp : public ::testing::Test {
         for (int s = 0; s < count; ++s) images.emplace_back(QString::fromStdString(argv[3 + s]));
         return images;
     }
+    // Screenshots of every screen until `seen` holds for them (a slide is on screen some time
+    // after its trace) or until the saver's slide count is no longer `slides`, bounded; the last.
+    template <typename Seen>
+    std::vector<QImage> ShotsWhen(int count, const SaverProcess& saver, std::size_t slides,
+                                  Seen seen) {
+        std::vector<QImage> shots;
+        WaitUntil(
+            [&] {
+                shots = Shots(count);
+                if (SlideCount(saver) != slides) return true;
+                if (shots.size() != static_cast<std::size_t>(count)) return false;
+                for (const QImage& shot : shots)
+                    if (shot.isNull()) return false;
+                return seen(shots);
+            },
+            15s, 100ms);
+        return shots;
+    }
 
     static std::size_t SlideCount(const SaverProcess& saver) {
         std::size_t n = 0;
@@ -104,7 +126,8 @@ std::string Hex(QRgb c) {
 }
 
 TEST_F(MonitorsApp, EachScreenShowsTheSlidesOfItsOwnMonitor) {
-    if (!HaveProgram("xsetroot") || !StartServer(2)) GTEST_SKIP() << "needs Xvfb and xsetroot";
+    if (const auto m = MissingPrograms(); !m.empty()) GTEST_SKIP() << m;
+    ASSERT_EQ(StartServer(2), "");
     auto saver = Run(SolidColours(3));
     ASSERT_TRUE(saver->WaitForLog("Trace SaverStarted 2")) << saver->Stderr();
     // Item 0 goes to the main monitor, item 1 to the second, item 2 to the main one again,
@@ -114,8 +137,12 @@ TEST_F(MonitorsApp, EachScreenShowsTheSlidesOfItsOwnMonitor) {
     for (const auto& [slide, colours] : steps) {
         ASSERT_TRUE(saver->WaitForLog(slide, 15s)) << saver->Stderr();
         const std::size_t slides = SlideCount(*saver);
-        std::this_thread::sleep_for(500ms);
-        const auto shots = Shots(2);
+        const auto shots = ShotsWhen(2, *saver, slides, [&](const std::vector<QImage>& shots) {
+            for (int s = 0; s < 2; ++s)
+                for (const QPoint p : {QPoint(80, 60), QPoint(0, 0), QPoint(159, 119)})
+                    if (At(shots[s], p.x(), p.y()) != (colours[s] & 0xFFFFFF)) return false;
+            return true;
+        });
         ASSERT_EQ(shots.size(), 2u);
         for (int s = 0; s < 2; ++s) {
             ASSERT_EQ(shots[s].size(), QSize(160, 120));
@@ -126,19 +153,24 @@ TEST_F(MonitorsApp, EachScreenShowsTheSlidesOfItsOwnMonitor) {
         }
         EXPECT_EQ(SlideCount(*saver), slides) << "the slide changed during the screenshots";
     }
+    ASSERT_TRUE(FocusWindow(x_->Display(), "Monitors Test")) << saver->Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
     EXPECT_EQ(saver->WaitForExit(5s), 0);
 }
 
 TEST_F(MonitorsApp, EachMonitorsBackgroundIsTheDesktopOfItsOwnScreen) {
-    if (!HaveProgram("xsetroot") || !StartServer(2)) GTEST_SKIP() << "needs Xvfb and xsetroot";
+    if (const auto m = MissingPrograms(); !m.empty()) GTEST_SKIP() << m;
+    ASSERT_EQ(StartServer(2), "");
     PackageDescription d = SolidColours(2);
     d.Settings.BackgroundFromDesktop = 1;
     for (auto& item : d.Items) item.Record.SizeMode = 2;  // unscaled and centred: 64x48
     auto saver = Run(d);
     ASSERT_TRUE(saver->WaitForLog("Trace Slide 1 1", 15s)) << saver->Stderr();
-    std::this_thread::sleep_for(500ms);
-    const auto shots = Shots(2);
+    const auto shots =
+        ShotsWhen(2, *saver, SlideCount(*saver), [](const std::vector<QImage>& shots) {
+            return At(shots[0], 80, 60) == (kRed & 0xFFFFFF) &&
+                   At(shots[1], 80, 60) == (kGreen & 0xFFFFFF);
+        });
     ASSERT_EQ(shots.size(), 2u);
     for (int s = 0; s < 2; ++s) {
         EXPECT_EQ(Hex(At(shots[s], 80, 60)), Hex(s == 0 ? kRed : kGreen)) << "screen " << s;
@@ -150,7 +182,8 @@ TEST_F(MonitorsApp, EachMonitorsBackgroundIsTheDesktopOfItsOwnScreen) {
 }
 
 TEST_F(MonitorsApp, OneMonitorOnlyWhenDisabledAndNeverMoreThanFive) {
-    if (!HaveProgram("xsetroot") || !StartServer(6)) GTEST_SKIP() << "needs Xvfb and xsetroot";
+    if (const auto m = MissingPrograms(); !m.empty()) GTEST_SKIP() << m;
+    ASSERT_EQ(StartServer(6), "");
     struct Case {
         bool disable;
         int used;
@@ -165,8 +198,19 @@ TEST_F(MonitorsApp, OneMonitorOnlyWhenDisabledAndNeverMoreThanFive) {
         // Every used monitor has had its slide, and the main one its second.
         ASSERT_TRUE(saver->WaitForLog("Trace Slide " + std::to_string(c.used) + " 0", 20s))
             << saver->Stderr();
-        std::this_thread::sleep_for(300ms);
-        const auto shots = Shots(6);
+        // Every used screen covered first; only then the others are looked at.
+        std::vector<QImage> shots;
+        const bool covered = WaitUntil(
+            [&] {
+                shots = Shots(6);
+                if (shots.size() != 6u) return false;
+                for (int s = 0; s < c.used; ++s)
+                    if (shots[s].isNull() || At(shots[s], 80, 60) == (kRoots[s] & 0xFFFFFF))
+                        return false;
+                return true;
+            },
+            15s, 100ms);
+        EXPECT_TRUE(covered) << "used " << c.used;
         ASSERT_EQ(shots.size(), 6u);
         for (int s = 0; s < 6; ++s) {
             const QRgb centre = At(shots[s], 80, 60);
@@ -175,6 +219,7 @@ TEST_F(MonitorsApp, OneMonitorOnlyWhenDisabledAndNeverMoreThanFive) {
             else
                 EXPECT_EQ(Hex(centre), Hex(kRoots[s])) << "screen " << s << " is covered";
         }
+        ASSERT_TRUE(FocusWindow(x_->Display(), "Monitors Test")) << saver->Stderr();
         ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x_->Display()), 0);
         EXPECT_EQ(saver->WaitForExit(5s), 0);
     }

@@ -44,8 +44,9 @@ std::vector<std::uint8_t> Hand(QRgb colour, int length) {
 TEST(OverlayApp, TheClockShowsTheFakedTimeOverTheSlide) {
     const auto faketime = FakeTimeLibrary();
     if (faketime.empty()) GTEST_SKIP() << "needs libfaketime (Debian package faketime)";
+    if (const auto m = Missing({"Xvfb"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"320x240x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     ScratchDir dir;
     PackageDescription d = EmptyDescription("Clock Test");
     d.Settings.Seconds = 30;
@@ -73,16 +74,22 @@ TEST(OverlayApp, TheClockShowsTheFakedTimeOverTheSlide) {
                         {"FAKETIME", "@2026-12-15 03:00:00"},
                         {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
-    std::this_thread::sleep_for(1500ms);
-    const auto shot = dir / "clock.png";
-    ASSERT_EQ(
-        RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, x.Display()),
-        0);
-    const QImage image(QString::fromStdString(shot.string()));
-    ASSERT_FALSE(image.isNull());
     // The dial at the top left, 10 pixels in: its centre is (60, 60). Three o'clock: the hour
     // hand points right, the minute hand up; the rest of the dial is white, the slide green.
+    // Screenshots until the slide and the hour hand are on screen, then every point is checked.
+    const auto shot = dir / "clock.png";
+    QImage image;
     const auto at = [&](int px, int py) { return image.pixel(px, py) & 0xFFFFFF; };
+    WaitUntil(
+        [&] {
+            if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                        x.Display()) != 0)
+                return false;
+            image = QImage(QString::fromStdString(shot.string()));
+            return !image.isNull() && at(200, 200) == 0x005000u && at(60 + 20, 60) == 0xFF0000u;
+        },
+        15s, 100ms);
+    ASSERT_FALSE(image.isNull());
     EXPECT_EQ(at(60 + 20, 60), 0xFF0000u);
     EXPECT_EQ(at(60, 60 - 30), 0x0000FFu);
     EXPECT_EQ(at(60 - 20, 60), 0xFFFFFFu);

@@ -1,5 +1,7 @@
 // The running saver under a real X server: which input ends it. xdotool moves the pointer and
-// types; the saver's platform log tells what it did.
+// types; the saver's platform log tells what it did. An input that must not end the saver is
+// checked once the saver's trace shows it had that input, so the check cannot pass on an input
+// that never arrived.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -24,9 +26,9 @@ PackageDescription SaverDescription(Exits exits) {
     return d;
 }
 
-// How long an input is given to end the saver, and how long a saver that must keep running is
-// watched after an input.
-constexpr auto kEnds = 5s;
+// How long an input is given to reach the saver or to end it, and how long a saver that must
+// keep running is watched after it had an input.
+constexpr auto kEnds = 10s;
 constexpr auto kKeepsRunning = 400ms;
 
 class SaverInput : public ::testing::Test {
@@ -38,7 +40,8 @@ class SaverInput : public ::testing::Test {
     }
 
     void SetUp() override {
-        if (!HaveProgram("xdotool") || !x_->Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
+        ASSERT_TRUE(x_->Ok()) << x_->Failure();
         Tool({"xdotool", "mousemove", "200", "200"});
     }
 
@@ -46,7 +49,7 @@ class SaverInput : public ::testing::Test {
         ASSERT_EQ(RunTool(argv, x_->Display()), 0) << argv[1];
     }
 
-    // Starts the saver and waits until its window is painted and has the keyboard.
+    // Starts the saver and waits until its window is painted, mapped and has the keyboard.
     std::unique_ptr<SaverProcess> Start(const std::string& name, Exits exits,
                                         std::vector<std::string> args = {"/s"}) {
         const auto exe = MakeSaver(dir_, name, SaverDescription(exits));
@@ -57,7 +60,7 @@ class SaverInput : public ::testing::Test {
                                                {"XDG_CONFIG_HOME", (dir_ / "config").string()},
                                                {"XDG_RUNTIME_DIR", dir_.Path().string()}});
         EXPECT_TRUE(saver->WaitForLog("Trace FirstPaint")) << saver->Stderr();
-        std::this_thread::sleep_for(200ms);  // mapped, focused and the pointer known
+        EXPECT_TRUE(FocusWindow(x_->Display(), "Input Test")) << saver->Stderr();
         return saver;
     }
 
@@ -71,6 +74,7 @@ TEST_F(SaverInput, MouseMoveOfFivePixelsKeepsItSixEndIt) {
     auto saver = Start("saver", {.MouseMove = true});
     EXPECT_TRUE(saver->Logged("SetCursorShown 0"));
     Tool({"xdotool", "mousemove", "205", "195"});
+    ASSERT_TRUE(saver->WaitForLog("Trace Input MouseMove 205 195", kEnds));
     std::this_thread::sleep_for(kKeepsRunning);
     EXPECT_TRUE(saver->Running());
     Tool({"xdotool", "mousemove", "200", "206"});
@@ -91,6 +95,8 @@ TEST_F(SaverInput, WithMouseMoveExitOffAMoveOnlyShowsTheCursor) {
 TEST_F(SaverInput, WithOnlyEscapeOtherKeysDoNotEndIt) {
     auto saver = Start("saver", {.Escape = true});
     Tool({"xdotool", "key", "a", "Return", "F1"});
+    ASSERT_TRUE(saver->WaitForLog("Trace Input KeyUp F1", kEnds));
+    EXPECT_EQ(saver->CountLogged("Trace Input KeyDown "), 3u);
     std::this_thread::sleep_for(kKeepsRunning);
     EXPECT_TRUE(saver->Running());
     Tool({"xdotool", "key", "Escape"});
@@ -108,6 +114,7 @@ TEST_F(SaverInput, F1WithKeyboardExitEndsItAndOpensTheHelpAddress) {
 TEST_F(SaverInput, MouseButtonExitEndsItOnAClick) {
     auto saver = Start("saver", {.MouseButton = true});
     Tool({"xdotool", "mousemove", "203", "203"});
+    ASSERT_TRUE(saver->WaitForLog("Trace Input MouseMove 203 203", kEnds));
     std::this_thread::sleep_for(kKeepsRunning);
     EXPECT_TRUE(saver->Running());
     Tool({"xdotool", "click", "3"});
@@ -123,6 +130,9 @@ TEST_F(SaverInput, PresentationEndsOnlyByEscapeAndHidesTheCursorUntilAMove) {
     Tool({"xdotool", "click", "3"});
     Tool({"xdotool", "mousemove", "400", "400"});
     ASSERT_TRUE(saver->WaitForLog("SetCursorShown 1", kEnds));
+    // The keys and the click came before the move, and the saver had them all.
+    EXPECT_EQ(saver->CountLogged("Trace Input KeyDown "), 2u);
+    EXPECT_TRUE(saver->Logged("Trace Input ButtonDown Right"));
     std::this_thread::sleep_for(kKeepsRunning);
     EXPECT_TRUE(saver->Running());
     Tool({"xdotool", "key", "Escape"});

@@ -72,6 +72,13 @@ class HostWindow {
         xcb_destroy_window(c_, id_);
         xcb_flush(c_);
     }
+    // The window that has the keyboard focus: 0 for none, 1 for the pointer's root.
+    std::uint32_t Focus() {
+        auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const std::uint32_t focus = reply ? reply->focus : 0;
+        std::free(reply);
+        return focus;
+    }
 
   private:
     xcb_connection_t* c_ = nullptr;
@@ -86,7 +93,8 @@ class SaverOnX : public ::testing::Test {
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!x_->Ok()) GTEST_SKIP() << "needs Xvfb";
+        if (const auto m = Missing({"Xvfb"}); !m.empty()) GTEST_SKIP() << m;
+        ASSERT_TRUE(x_->Ok()) << x_->Failure();
     }
     std::map<std::string, std::string> Env() const {
         return {{"QT_QPA_PLATFORM", "xcb"},
@@ -171,6 +179,18 @@ QRgb PixelOnScreen(const ScratchDir& dir, const std::string& display, QPoint at)
     return QImage(QString::fromStdString(shot.string())).pixel(at) & 0xFFFFFF;
 }
 
+// Waits (bounded) until the screen shows `colour` at every point.
+bool ScreenShows(const ScratchDir& dir, const std::string& display,
+                 const std::vector<QPoint>& points, QRgb colour) {
+    return WaitUntil(
+        [&] {
+            for (const QPoint at : points)
+                if (PixelOnScreen(dir, display, at) != (colour & 0xFFFFFF)) return false;
+            return true;
+        },
+        15s, 100ms);
+}
+
 // The temporary folders the saver made under its runtime folder.
 int TempFolders(const ScratchDir& dir) {
     int n = 0;
@@ -204,25 +224,23 @@ TEST_F(SaverOnX, DisplayHackDrawsIntoTheGivenWindowAndEndsOnASignal) {
         if (!c.envWindow.empty()) env["XSCREENSAVER_WINDOW"] = c.envWindow;
         SaverProcess saver(dir_, exe, c.args, env);
         ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << what << saver.Stderr();
-        bool red = false;
-        for (int i = 0; i < 100 && !red; ++i) {
-            red = PixelOnScreen(dir_, x_->Display(), {40 + 100, 30 + 75}) ==
-                  (qRgb(255, 0, 0) & 0xFFFFFF);
-            if (!red) std::this_thread::sleep_for(50ms);
-        }
-        EXPECT_TRUE(red) << what;
+        EXPECT_TRUE(ScreenShows(dir_, x_->Display(), {{40 + 100, 30 + 75}}, qRgb(255, 0, 0)))
+            << what;
         // Drawn into the given window itself: it gains no child.
         EXPECT_TRUE(host.MappedChildren().empty()) << what;
         for (const auto& call : saver.Log()) {
             EXPECT_NE(call, "SetScreenSaverRunning 1") << what;
             EXPECT_NE(call, "SetCursorShown 0") << what;
         }
-        // Input belongs to the daemon: a key and a click over the window do not end the saver.
+        // Input belongs to the daemon: a key and a click over the window do not end the saver
+        // (it traces no input at all), watched for a while once the X server had them.
         if (HaveProgram("xdotool")) {
-            RunTool({"xdotool", "mousemove", "120", "100", "click", "1", "key", "Escape"},
-                    x_->Display());
+            EXPECT_EQ(RunTool({"xdotool", "mousemove", "120", "100", "click", "1", "key", "Escape"},
+                              x_->Display()),
+                      0);
             std::this_thread::sleep_for(300ms);
             EXPECT_TRUE(saver.Running()) << what;
+            EXPECT_EQ(saver.CountLogged("Trace Input "), 0u) << what;
         }
         EXPECT_GE(TempFolders(dir_), 1) << what;
         saver.Signal(c.signal);
@@ -230,15 +248,16 @@ TEST_F(SaverOnX, DisplayHackDrawsIntoTheGivenWindowAndEndsOnASignal) {
         EXPECT_EQ(TempFolders(dir_), 0) << what;
         EXPECT_TRUE(host.MappedChildren().empty()) << what;
     }
+    if (const auto m = Missing({"xdotool"}); !m.empty())
+        GTEST_SKIP() << "the input over the window was not tried: " << m;
 }
 
 TEST_F(SaverOnX, DisplayHackOnTheRootWindowCoversTheScreen) {
     const auto exe = RedSaver(dir_);
     SaverProcess saver(dir_, exe, {"--root"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
-    std::this_thread::sleep_for(300ms);
-    for (const QPoint at : {QPoint(1, 1), QPoint(512, 384), QPoint(1022, 766)})
-        EXPECT_EQ(PixelOnScreen(dir_, x_->Display(), at), qRgb(255, 0, 0) & 0xFFFFFF) << at.x();
+    EXPECT_TRUE(
+        ScreenShows(dir_, x_->Display(), {{1, 1}, {512, 384}, {1022, 766}}, qRgb(255, 0, 0)));
     saver.Signal(SIGTERM);
     EXPECT_EQ(saver.WaitForExit(5s), 0) << saver.Stderr();
 
@@ -257,9 +276,12 @@ TEST_F(SaverOnX, AnotherProgramTakingTheFocusEndsTheSaverWithMouseButtonExit) {
     const auto exe = MakeSaver(dir_, "saver", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
+    HostWindow other(x_->Display(), 100, 100);
+    // The saver takes the keyboard itself (no window manager gives it); once it has it, its own
+    // start must not count as a loss of activation, watched for longer than the loss settles.
+    ASSERT_TRUE(WaitUntil([&] { return other.Focus() > 1; }, 15s)) << "the saver took no focus";
     std::this_thread::sleep_for(400ms);
     ASSERT_TRUE(saver.Running()) << "its own start must not count as a loss of activation";
-    HostWindow other(x_->Display(), 100, 100);
     other.TakeFocus();
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }

@@ -135,6 +135,12 @@ bool SaverProcess::Logged(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::size_t SaverProcess::CountLogged(const std::string& prefix) const {
+    const auto lines = Log();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
 bool SaverProcess::WaitForLog(const std::string& line, std::chrono::milliseconds timeout) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!Logged(line)) {
@@ -185,6 +191,11 @@ Xvfb::Xvfb(const std::vector<std::string>& screens) {
     }
     pid_ = Spawn(argv, Environment({}), "", "", fds[1]);
     close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        failure_ = "Xvfb could not be started";
+        return;
+    }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     const auto end = std::chrono::steady_clock::now() + 10s;
@@ -197,19 +208,23 @@ Xvfb::Xvfb(const std::vector<std::string>& screens) {
         }
     }
     close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
+    if (!number.empty())
+        display_ = ":" + number;
+    else
+        failure_ = "Xvfb gave no display within 10 s";
 }
 
 Xvfb::~Xvfb() {
     if (pid_ > 0) KillAndReap(pid_);
 }
 
-int RunTool(const std::vector<std::string>& argv, const std::string& display, std::string* output) {
+int RunTool(const std::vector<std::string>& argv, const std::string& display, std::string* output,
+            std::chrono::milliseconds timeout) {
     ScratchDir dir;
     const auto out = dir / "out";
     const pid_t pid = Spawn(argv, Environment({{"DISPLAY", display}}), out.string(), "");
     if (pid < 0) return -1;
-    const auto status = WaitPid(pid, 10s);
+    const auto status = WaitPid(pid, timeout);
     if (!status) {
         KillAndReap(pid);
         return -1;
@@ -225,6 +240,22 @@ bool HaveProgram(const std::string& name) {
     for (std::string d; std::getline(dirs, d, ':');)
         if (access((std::filesystem::path(d) / name).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+std::string Missing(const std::vector<std::string>& programs) {
+    std::string missing;
+    for (const auto& p : programs)
+        if (!HaveProgram(p)) missing += (missing.empty() ? "" : ", ") + p;
+    return missing.empty() ? missing : "needs " + missing + " (not installed)";
+}
+
+bool FocusWindow(const std::string& display, const std::string& title,
+                 std::chrono::milliseconds timeout) {
+    // search --sync waits for the window to be mapped; windowfocus --sync until it has the
+    // keyboard.
+    return RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$",
+                    "windowfocus", "--sync"},
+                   display, nullptr, timeout) == 0;
 }
 
 }  // namespace lumivale::test

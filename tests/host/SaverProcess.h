@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "package/PackageWriter.h"
@@ -37,6 +38,8 @@ class SaverProcess {
 
     std::vector<std::string> Log() const;
     bool Logged(const std::string& line) const;
+    // How many lines of the log begin with `prefix`.
+    std::size_t CountLogged(const std::string& prefix) const;
     // Waits until the log holds the line; false after the timeout.
     bool WaitForLog(const std::string& line, std::chrono::milliseconds timeout = 10s) const;
     // The exit status once the process ended, nothing when it still runs after the timeout
@@ -57,7 +60,8 @@ class SaverProcess {
 };
 
 // An X server for one test suite: Xvfb on a free display, with the given screens (one
-// "WIDTHxHEIGHTxDEPTH" each).
+// "WIDTHxHEIGHTxDEPTH" each). A test skips when Xvfb is not installed (Missing) and fails when
+// it is installed but gives no display (Ok false, Failure says why).
 class Xvfb {
   public:
     explicit Xvfb(const std::vector<std::string>& screens = {"1024x768x24"});
@@ -65,18 +69,43 @@ class Xvfb {
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
     bool Ok() const { return !display_.empty(); }
+    std::string Failure() const { return failure_; }
     const std::string& Display() const { return display_; }  // ":N"
 
   private:
     pid_t pid_ = -1;
-    std::string display_;
+    std::string display_, failure_;
 };
 
-// Runs a tool (xdotool ...) with DISPLAY set; its exit status, or -1 after 10 s.
+// Runs a tool (xdotool ...) with DISPLAY set; its exit status, or -1 after the timeout.
 int RunTool(const std::vector<std::string>& argv, const std::string& display,
-            std::string* output = nullptr);
+            std::string* output = nullptr, std::chrono::milliseconds timeout = 10s);
 
 // True when a program of that name is on the search path.
 bool HaveProgram(const std::string& name);
+// Empty when every program is on the search path, else the message a test skips with:
+// "needs xdotool (not installed)".
+std::string Missing(const std::vector<std::string>& programs);
+
+// Waits until a mapped window of that exact title exists and has the keyboard focus, giving it
+// the focus when nothing else does (no window manager runs); false after the timeout.
+bool FocusWindow(const std::string& display, const std::string& title,
+                 std::chrono::milliseconds timeout = 30s);
+
+// Polls `condition` every `step` until it holds (true) or the timeout passes (false).
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step = 50ms);
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
 
 }  // namespace lumivale::test

@@ -22,6 +22,7 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/RecordingPlatform.h"
 #include "settings/SaverSettings.h"
+#include "settings/SettingValueNames.h"
 
 namespace lumivale {
 namespace {
@@ -198,7 +199,9 @@ TEST_F(SaverWindow, ConfigurationWritesNothingUntilClosedThenEverySetting) {
     w->close();
     const auto key = Store().OpenKey(Key());
     ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->Values().size(), kSettingsTable.size());
+    std::vector<std::string> names;
+    for (const auto& value : key->Values()) names.push_back(value.first);
+    EXPECT_EQ(names, test::kSettingValueNames);
     EXPECT_EQ(key->ReadInteger("Seconds"), 5);
     EXPECT_TRUE(platform_->WasCalled("SetDisplayPropertiesEnabled 1"));
 }

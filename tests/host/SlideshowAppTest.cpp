@@ -73,10 +73,11 @@ TEST_F(SlideshowApp, ItemsFollowInOrderRoundRobinOverTwoMonitors) {
 }
 
 TEST_F(SlideshowApp, TheScreenShowsEachItemInTurn) {
+    if (const auto m = Missing({"Xvfb"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"160x120x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     PackageDescription d = SolidColours(3);
-    d.Settings.Seconds = 2;  // time for a screenshot in the middle of each slide
+    d.Settings.Seconds = 3;  // screenshots until the slide is seen, well inside each slide
     const auto exe = MakeSaver(dir_, "saver", d);
     auto env = Env("xcb");
     env["DISPLAY"] = x.Display();
@@ -84,23 +85,31 @@ TEST_F(SlideshowApp, TheScreenShowsEachItemInTurn) {
     const QRgb expected[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
     for (std::size_t k = 0; k < 4; ++k) {
         ASSERT_GE(WaitForSlides(saver, k + 1).size(), k + 1) << saver.Stderr();
-        std::this_thread::sleep_for(400ms);
+        // The slide is on screen some time after its trace: screenshots until it is seen, as
+        // long as it is the slide shown.
         const auto shot = dir_ / ("slide" + std::to_string(k) + ".png");
-        ASSERT_EQ(RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
-                          x.Display()),
-                  0);
-        const QImage image(QString::fromStdString(shot.string()));
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.pixel(80, 60) & 0xFFFFFF, expected[k] & 0xFFFFFF) << "slide " << k;
-        EXPECT_EQ(Slides(saver).size(), k + 1) << "the slide changed before the screenshot";
+        QRgb centre = 0;
+        WaitUntil(
+            [&] {
+                if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                            x.Display()) != 0)
+                    return false;
+                const QImage image(QString::fromStdString(shot.string()));
+                centre = image.isNull() ? 0 : image.pixel(80, 60) & 0xFFFFFF;
+                return centre == (expected[k] & 0xFFFFFF) || Slides(saver).size() > k + 1;
+            },
+            10s);
+        EXPECT_EQ(centre, expected[k] & 0xFFFFFF) << "slide " << k;
+        EXPECT_EQ(Slides(saver).size(), k + 1) << "the slide changed before it was seen";
     }
 }
 
 TEST_F(SlideshowApp, APanningPictureMovesOnScreenWithoutASlideChange) {
+    if (const auto m = Missing({"Xvfb"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"160x120x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     PackageDescription d = EmptyDescription("Pan Test");
-    d.Settings.Seconds = 6;
+    d.Settings.Seconds = 10;
     d.Settings.ExitESC = 1;
     d.Settings.EffectSlideZoom = 1;
     d.Settings.ZoomStrength = 10;
@@ -118,19 +127,25 @@ TEST_F(SlideshowApp, APanningPictureMovesOnScreenWithoutASlideChange) {
     env["DISPLAY"] = x.Display();
     SaverProcess saver(dir_, exe, {"/s"}, env);
     ASSERT_GE(WaitForSlides(saver, 1).size(), 1u) << saver.Stderr();
-    std::this_thread::sleep_for(1500ms);  // past the first second's slow start
-    std::vector<QImage> shots;
-    for (int k = 0; k < 2; ++k) {
-        const auto shot = dir_ / ("pan" + std::to_string(k) + ".png");
-        ASSERT_EQ(RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
-                          x.Display()),
-                  0);
-        shots.emplace_back(QString::fromStdString(shot.string()));
-        ASSERT_FALSE(shots.back().isNull());
-        std::this_thread::sleep_for(800ms);
-    }
+    // Screenshots until one differs from the first: the motion starts slowly.
+    const auto Shot = [&](const std::string& name) {
+        const auto shot = dir_ / name;
+        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                    x.Display()) != 0)
+            return QImage();
+        return QImage(QString::fromStdString(shot.string()));
+    };
+    const QImage first = Shot("pan0.png");
+    ASSERT_FALSE(first.isNull());
+    QImage later;
+    const bool moved = WaitUntil(
+        [&] {
+            later = Shot("pan1.png");
+            return !later.isNull() && later != first;
+        },
+        8s, 100ms);
     EXPECT_EQ(Slides(saver).size(), 1u) << "the slide changed between the screenshots";
-    EXPECT_NE(shots[0], shots[1]) << "the picture did not move";
+    EXPECT_TRUE(moved) << "the picture did not move";
 }
 
 TEST_F(SlideshowApp, AFixedFirstItemIsShownOnlyFirst) {
@@ -154,9 +169,10 @@ TEST_F(SlideshowApp, AnEmptyPackageShowsOnlyTheBackground) {
 }
 
 TEST_F(SlideshowApp, PresentationToolbarComesAndGoesAndAClickAdvances) {
+    if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"800x600x24"});
-    if (!HaveProgram("xdotool") || !x.Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    RunTool({"xdotool", "mousemove", "200", "200"}, x.Display());
+    ASSERT_TRUE(x.Ok()) << x.Failure();
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "200", "200"}, x.Display()), 0);
     PackageDescription d = SolidColours(3);
     d.Settings.Seconds = 1000;  // only the user changes slides
     d.Settings.AllowPresentationMode = 1;
@@ -165,7 +181,7 @@ TEST_F(SlideshowApp, PresentationToolbarComesAndGoesAndAClickAdvances) {
     env["DISPLAY"] = x.Display();
     SaverProcess saver(dir_, exe, {}, env);
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(FocusWindow(x.Display(), "Slideshow Test")) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "300", "250"}, x.Display()), 0);
     ASSERT_TRUE(saver.WaitForLog("Trace ToolbarShown", 5s));
     ASSERT_EQ(RunTool({"xdotool", "click", "1"}, x.Display()), 0);  // far from the toolbar
@@ -189,9 +205,10 @@ std::optional<std::pair<int, int>> ButtonAt(const SaverProcess& saver, const std
 }
 
 TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
+    if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"800x600x24"});
-    if (!HaveProgram("xdotool") || !x.Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    RunTool({"xdotool", "mousemove", "100", "100"}, x.Display());
+    ASSERT_TRUE(x.Ok()) << x.Failure();
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "100", "100"}, x.Display()), 0);
     PackageDescription d = SolidColours(3);
     d.Settings.AllowPresentationMode = 1;  // one second a slide
     const auto exe = MakeSaver(dir_, "Show.exe", d);
@@ -211,9 +228,14 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
     };
 
     ASSERT_EQ(click(*pause), 0);
-    std::this_thread::sleep_for(700ms);  // a change already under way may still land
-    const auto held = Slides(saver);
-    std::this_thread::sleep_for(2500ms);  // two and a half slide times
+    ASSERT_TRUE(saver.WaitForLog("Trace Paused", 5s));
+    // The slides traced before the pause are all there are for two and a half slide times.
+    std::vector<std::string> held;
+    for (const auto& line : saver.Log()) {
+        if (line == "Trace Paused") break;
+        if (line.rfind("Trace Slide ", 0) == 0) held.push_back(line.substr(12));
+    }
+    std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(Slides(saver), held) << "slides changed while paused";
 
     ASSERT_EQ(click(*back), 0);
@@ -224,6 +246,7 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Slides(saver).size(), after.size());  // still paused
 
+    ASSERT_TRUE(FocusWindow(x.Display(), "Slideshow Test")) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }

@@ -261,8 +261,9 @@ const Hostile kHostile[] = {
 class SaverHostileServer : public SaverNetwork, public ::testing::WithParamInterface<Hostile> {};
 
 TEST_P(SaverHostileServer, SlidesGoOnMemoryStaysBoundedAndEscapeEndsAtOnce) {
+    if (const auto m = Missing({"Xvfb", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"320x240x24"});
-    if (!HaveProgram("xdotool") || !x.Ok()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     TestHttpServer server;
     server.Route("/hostile", GetParam().Handler(server));
     const std::string url = server.Url("/hostile");
@@ -280,9 +281,14 @@ TEST_P(SaverHostileServer, SlidesGoOnMemoryStaysBoundedAndEscapeEndsAtOnce) {
     std::cout << "peak resident memory with " << GetParam().Name << ": " << peak << " MiB"
               << std::endl;
     EXPECT_LT(peak, 300);
+    ASSERT_TRUE(FocusWindow(x.Display(), kTitle)) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);
     EXPECT_EQ(saver.WaitForExit(2s), 0) << saver.Stderr();
-    EXPECT_FALSE(saver.Logged("Trace RssMerged 0 1")) << "a hostile feed gave an entry";
+    for (const auto& line : saver.Log()) {  // "RssMerged feed entries": no entry at all
+        if (line.rfind("Trace RssMerged ", 0) == 0) {
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1), "0") << "a hostile feed gave an entry";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaverHostileServer, ::testing::ValuesIn(kHostile),

@@ -66,6 +66,8 @@ TEST(PixelRows, VectorBlendsGiveTheScalarPixels) {
             EXPECT_EQ(avx, expected) << int(master);
         }
     }
+    if (!pixelrows::HasAvx2())
+        GTEST_SKIP() << "the AVX2 bodies were not checked: this processor has no AVX2";
 }
 
 // The first pixel where two rows differ, or -1: a whole row would be too long to print.
@@ -98,6 +100,8 @@ TEST(PixelRows, VectorBlendsOfOpaqueRowsGiveTheScalarPixelsForEveryChannelPair) 
             ASSERT_EQ(FirstDifference(avx, expected), -1) << master;
         }
     }
+    if (!pixelrows::HasAvx2())
+        GTEST_SKIP() << "the AVX2 bodies were not checked: this processor has no AVX2";
 }
 
 // Runs that are opaque but for one pixel, in the source or the background, at each place in
@@ -131,6 +135,8 @@ TEST(PixelRows, VectorBlendsHandleOneTranslucentPixelAnywhereInARun) {
             EXPECT_EQ(mixed, expected) << inSource << ' ' << int(master);
         }
     }
+    if (!pixelrows::HasAvx2())
+        GTEST_SKIP() << "the AVX2 bodies were not checked: this processor has no AVX2";
 }
 
 TEST(Bitmap32, RefusesAbsurdSizes) {

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <variant>
 
 #include "package/TestPackages.h"
 #include "settings/SaverSettings.h"
+#include "settings/SettingValueNames.h"
 #include "settings/SettingsStore.h"
 
 namespace lumivale {
@@ -187,13 +189,13 @@ TEST_F(SaverSettings, WritingStoresEveryValueOfTheTableWithItsType) {
     ASSERT_TRUE(store_.SaveKey(key));
     const auto back = store_.OpenKey(SettingsKeyPath("My Saver"));
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->Values().size(), kSettingsTable.size());
-    for (const TSettingRow& row : kSettingsTable) {
-        if (row.Type == TSettingType::String)
-            EXPECT_TRUE(back->ReadString(row.Name).has_value()) << row.Name;
-        else
-            EXPECT_TRUE(back->ReadInteger(row.Name).has_value()) << row.Name;
+    // Every value of the key, in order; "Effect" the only string, the others integers.
+    std::vector<std::string> names;
+    for (const auto& [name, value] : back->Values()) {
+        names.push_back(name);
+        EXPECT_EQ(std::holds_alternative<std::string>(value), name == "Effect") << name;
     }
+    EXPECT_EQ(names, test::kSettingValueNames);
     EXPECT_EQ(back->ReadString("Effect"), std::string("\x7F\x80\x01", 3));
     EXPECT_EQ(back->ReadInteger("EffectSpeed"), 9);
     EXPECT_EQ(back->ReadInteger("UseCustomPlaylist"), 1);

@@ -65,14 +65,14 @@ TEST(PanZoom, TheMotionSpansTheSlideAndStaysStillWithoutEffects) {
 TEST(PanZoom, APictureAsHighAsTheSlideTurnsByItsComputedAngle) {
     TRandom random;
     TPanZoomMotion m;
-    // 800 x 1080 filling the height: h = 112, r = 151, the end rectangle centred.
+    // 800 x 1080 filling the height, strength 1: h = 800 div 10 + 800 div 25 = 112, l = 56,
+    // r = round(112 / 800 * 1080) = 151, t = 75: the end rectangle (504, -75, 1416, 1156).
     m.Start({560, 0, 1360, 1080}, 1080, {false, true, 1, false}, random, 0);
-    const double T2 = m.EndRect.Top, B2 = m.EndRect.Bottom, L2 = m.EndRect.Left,
-                 R2 = m.EndRect.Right;
-    const double d = std::hypot((B2 - T2) / 2, (R2 - L2) / 2), c = T2 + (B2 - T2) / 2;
-    const double a = std::asin((c - 0) / d) * 180 / M_PI,
-                 b = std::asin(((B2 - T2) / 2) / d) * 180 / M_PI;
-    EXPECT_EQ(std::abs(m.TotalRotation), std::abs(static_cast<std::int32_t>(std::floor(a - b))));
+    EXPECT_EQ(m.EndRect, (TRect{504, -75, 1416, 1156}));
+    // Half-diagonal d = sqrt(615.5^2 + 456^2) = 766.01, centre c = 540.5; T - T2 = 75 is not
+    // above B2 - B = 76, so a = asin(540.5 / d) = 44.88 degrees; b = asin(615.5 / d) = 53.47
+    // degrees; floor(a - b) = floor(-8.59) = -9, either way round.
+    EXPECT_EQ(std::abs(m.TotalRotation), 9);
 }
 
 TEST(PanZoom, TheFinalFrameIsWhatTheMotionShowsAndStillPicturesAreDrawnInPlace) {

@@ -239,13 +239,12 @@ TEST_F(SlidePreparationTest, UnreadableUnsafeOrMissingItemsLeaveTheBackground) {
             for (std::int32_t x = 0; x < 40; ++x)
                 ASSERT_EQ(p.SlideBitmap->Pixel(x, y), kBackground) << index;
     }
-    // The unsafe extension never became a file name.
-    std::size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(scratch_.Path())) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_LE(files, 1u);  // at most the last item's "SSIMG_t.jpg"
+    // The unsafe extension never became a file name, and the readable ones were read from
+    // memory: nothing was written.
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(scratch_.Path()))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{});
     EXPECT_TRUE(IsSafeExtension(".jpeg"));
     EXPECT_FALSE(IsSafeExtension(".j/g"));
     EXPECT_FALSE(IsSafeExtension("jpg"));

@@ -35,6 +35,10 @@ class MonitorRecording {
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
+    // The samples recorded so far.
+    std::vector<std::int16_t> Samples() const;
+    // Waits until a sample louder than `level` was recorded; false after the timeout.
+    bool WaitForLevel(int level, std::chrono::milliseconds timeout) const;
     // Ends the recording; the samples recorded.
     std::vector<std::int16_t> Stop();
 
@@ -47,6 +51,9 @@ class MonitorRecording {
 int Peak(const std::vector<std::int16_t>& samples);
 // Milliseconds from the start of the recording to the first sample above `level`; -1 if none.
 int FirstSoundMs(const std::vector<std::int16_t>& samples, int level = 300);
+
+// Plays a WAV file through the server and waits until it has been played; true when it was.
+bool PlayThrough(const PulseServer& server, const std::filesystem::path& wav);
 
 // A 16-bit mono WAV file of a sine tone.
 std::vector<std::uint8_t> SineWav(int hz, int ms, int rate = 22050);

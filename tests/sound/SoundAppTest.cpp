@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr int kSilence = 60;  // what a silent monitor may show at most
 constexpr int kHeard = 1500;
+constexpr auto kHearing = 30s;  // how long a sound or a slide is given to come
 
 ItemSpec Picture(QRgb colour) {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -42,8 +43,8 @@ std::vector<std::uint8_t> Fixture(const std::string& name) {
 class SoundApp : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveProgram("pulseaudio") || !HaveProgram("parec"))
-            GTEST_SKIP() << "needs pulseaudio and parec";
+        if (const auto m = Missing({"pulseaudio", "parec", "paplay"}); !m.empty())
+            GTEST_SKIP() << m;
         pulse_ = std::make_unique<PulseServer>(dir_ / "pulse");
         ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start";
     }
@@ -64,12 +65,12 @@ class SoundApp : public ::testing::Test {
                 {"PULSE_SERVER", pulse_->Address()},
                 {"DISPLAY", ""}};
     }
-    // Runs the saver for `ms` while recording; the recording.
-    std::vector<std::int16_t> Hear(const PackageDescription& d, std::chrono::milliseconds ms) {
+    // Runs the saver while recording until its sound is heard (bounded); the recording.
+    std::vector<std::int16_t> Hear(const PackageDescription& d) {
         const auto exe = MakeSaver(dir_, "saver", d);
         MonitorRecording recording(*pulse_, dir_ / "heard.raw");
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        std::this_thread::sleep_for(ms);
+        recording.WaitForLevel(kHeard, kHearing);
         EXPECT_TRUE(saver.Running()) << saver.Stderr();
         stderr_ = saver.Stderr();
         return recording.Stop();
@@ -99,7 +100,7 @@ TEST_F(SoundApp, SampledAndMidiMelodiesAreHeard) {
         PackageDescription d = Description();
         d.Items.push_back(Picture(qRgb(0, 0, 255)));
         d.Melodies.push_back(Item(ext, bytes));
-        EXPECT_GT(Peak(Hear(d, 2500ms)), kHeard) << ext << "\n" << stderr_;
+        EXPECT_GT(Peak(Hear(d)), kHeard) << ext << "\n" << stderr_;
     }
 }
 
@@ -111,7 +112,24 @@ TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
     item.Record.EnterSoundIndex = 0;
     d.Items.push_back(item);
     d.Melodies.push_back(Item(".wav", SineWav(440, 800)));
-    EXPECT_LT(Peak(Hear(d, 2000ms)), kSilence) << stderr_;
+    const auto exe = MakeSaver(dir_, "saver", d);
+    MonitorRecording recording(*pulse_, dir_ / "heard.raw");
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    // The melody starts with the saver, the enter sound with the slide: both would be heard
+    // within two seconds of it (they are in the tests without "Mute").
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", kHearing)) << saver.Stderr();
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_TRUE(saver.Running()) << saver.Stderr();
+    const std::size_t silent = recording.Samples().size();
+    // The recording hears what is played: a tone played after the saver's start is heard.
+    const auto tone = dir_.Write("tone.wav", SineWav(330, 300));
+    ASSERT_TRUE(PlayThrough(*pulse_, tone));
+    ASSERT_TRUE(recording.WaitForLevel(kHeard, kHearing)) << "the recording heard nothing";
+    auto samples = recording.Stop();
+    ASSERT_GE(samples.size(), silent);
+    samples.resize(silent);
+    EXPECT_GT(samples.size(), 8000u);  // a second of it at least
+    EXPECT_LT(Peak(samples), kSilence) << saver.Stderr();
 }
 
 TEST_F(SoundApp, AnEnterSoundIsHeardWithoutMelodies) {
@@ -120,7 +138,7 @@ TEST_F(SoundApp, AnEnterSoundIsHeardWithoutMelodies) {
     ItemSpec item = Picture(qRgb(0, 255, 0));
     item.Record.EnterSoundIndex = 0;
     d.Items.push_back(item);
-    EXPECT_GT(Peak(Hear(d, 2000ms)), kHeard) << stderr_;
+    EXPECT_GT(Peak(Hear(d)), kHeard) << stderr_;
 }
 
 TEST_F(SoundApp, MyPlaylistPlaysPastAMissingEntryAndKeepsItsFiles) {
@@ -134,7 +152,7 @@ TEST_F(SoundApp, MyPlaylistPlaysPastAMissingEntryAndKeepsItsFiles) {
     TRegistryKey key = store.OpenOrCreateKey("Software\\Lumivale\\Sound Test");
     key.WriteInteger("UseCustomPlaylist", 1);
     ASSERT_TRUE(store.SaveKey(key));
-    EXPECT_GT(Peak(Hear(d, 2500ms)), kHeard) << stderr_;
+    EXPECT_GT(Peak(Hear(d)), kHeard) << stderr_;
     EXPECT_TRUE(std::filesystem::exists(song));
 }
 
@@ -145,10 +163,10 @@ TEST_F(SoundApp, AVideoPlaysWithItsSoundAndTheNextItemFollowsItsEnd) {
     const auto exe = MakeSaver(dir_, "saver", d);
     MonitorRecording recording(*pulse_, dir_ / "heard.raw");
     SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(WaitForSlides(saver, 1, 10s)) << saver.Stderr();
+    ASSERT_TRUE(WaitForSlides(saver, 1, kHearing)) << saver.Stderr();
     const auto started = std::chrono::steady_clock::now();
     // The slide timer (30 s) is off: only the video's end brings the next item.
-    ASSERT_TRUE(WaitForSlides(saver, 2, 10s)) << saver.Stderr();
+    ASSERT_TRUE(WaitForSlides(saver, 2, kHearing)) << saver.Stderr();
     const auto played = std::chrono::steady_clock::now() - started;
     EXPECT_GE(played, 1s);
     EXPECT_EQ(Slides(saver)[0], "0 0");
@@ -169,7 +187,7 @@ TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
         d.Items.push_back(Picture(qRgb(255, 0, 0)));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        EXPECT_TRUE(WaitForSlides(saver, 2, 10s)) << item.Record.Ext << saver.Stderr();
+        EXPECT_TRUE(WaitForSlides(saver, 2, kHearing)) << item.Record.Ext << saver.Stderr();
         if (Slides(saver).size() >= 2) {
             EXPECT_EQ(Slides(saver)[1], "1 0") << item.Record.Ext;
         }

@@ -1,6 +1,8 @@
 // The geometry of the slide and unfold members at known times.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TransitionTestSupport.h"
 #include "transitions/Layouts.h"
 
@@ -70,12 +72,30 @@ TEST(Layouts, WideAndOddPictures) {
     EXPECT_EQ(both.folds[1].EndX, 400);
 }
 
+// A 1 x 1 picture in no time at all: every strip and fold, after its step, has finite
+// coordinates and rectangles inside the picture.
 TEST(Layouts, TinyPicturesNeverDivideByZero) {
     const TBitmap32 pixel(1, 1);
+    const auto inside = [](const TRect& r) {
+        return 0 <= r.Left && r.Left <= r.Right && r.Right <= 1 && 0 <= r.Top &&
+               r.Top <= r.Bottom && r.Bottom <= 1;
+    };
     for (int m = 1; m <= 42; ++m) {
         UnfoldSet s = MakeUnfolds(1, 1, 0, m, &pixel);
-        for (auto& f : s.strips) f.Step();
-        for (auto& f : s.folds) f.Step();
+        for (auto& f : s.strips) {
+            f.Step();
+            for (const double v : {f.X, f.Y, f.StripW, f.StripH, f.StepX, f.StepY})
+                EXPECT_TRUE(std::isfinite(v)) << "member " << m;
+            for (const auto* rects : {&f.NewSources, &f.NewDests})
+                for (const TRect& r : *rects) EXPECT_TRUE(inside(r)) << "member " << m;
+        }
+        for (auto& f : s.folds) {
+            f.Step();
+            for (const double v : {f.PrevX, f.PrevY, f.CurX, f.CurY})
+                EXPECT_TRUE(std::isfinite(v)) << "member " << m;
+            EXPECT_TRUE(inside(f.SourceRect)) << "member " << m;
+            EXPECT_TRUE(inside(f.DestRect)) << "member " << m;
+        }
     }
 }
 
