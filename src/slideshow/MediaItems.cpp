@@ -126,12 +126,8 @@ void TMediaItems::VideoSize(int width, int height) {
     const TPoint monitor{frame_.Width(), frame_.Height()};
     const TRect panel =
         PlaceMediaPanel(sizeMode_, TRect::FromSize(width, height), monitor, setup_.Random);
-    // A stream without a picture size counts as ended.
-    if (panel.IsEmpty()) {
-        std::cerr << "A video without a picture size is passed over" << std::endl;
-        VideoEnded();
-        return;
-    }
+    // A file without a picture track counts as ended.
+    if (panel.IsEmpty()) return PassOverWithoutPicture();
     // A size change of the same panel keeps the placement (a random place stays put).
     if (panel_.Width() == panel.Width() && panel_.Height() == panel.Height()) return;
     panel_ = panel;
@@ -155,9 +151,19 @@ void TMediaItems::VideoSize(int width, int height) {
     if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
 }
 
-bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t) {
+void TMediaItems::PassOverWithoutPicture() {
+    std::cerr << "A video without a picture size is passed over" << std::endl;
+    VideoEnded();
+}
+
+bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t now) {
     if (!videoPlaying_) return false;
-    if (player_ && player_->TakeFrameDue() && pixels_ && !target_.IsEmpty()) {
+    if (!pixels_) {
+        // The size comes with the first decoded frame; a frame due before it waits for it.
+        if (now - startMs_ > kPictureSizeWaitMs) PassOverWithoutPicture();
+        return videoPlaying_;
+    }
+    if (player_ && !target_.IsEmpty() && player_->TakeFrameDue()) {
         // A picture over the whole monitor goes straight into the frame when its rows suit
         // the renderer; the frame is shown without its alpha.
         const bool direct = target_ == frame_.BoundsRect() &&

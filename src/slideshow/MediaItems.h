@@ -57,6 +57,9 @@ class TMediaItems final : public QObject, private TAnimation {
   public:
     // How soon the item after a passed-over Flash item comes.
     static constexpr std::int32_t kPassOverMs = 50;
+    // How long a video may take from opening to its picture's size before it counts as one
+    // without a picture.
+    static constexpr std::uint32_t kPictureSizeWaitMs = 5000;
 
     explicit TMediaItems(TMediaSetup setup);
     ~TMediaItems() override;
@@ -91,6 +94,7 @@ class TMediaItems final : public QObject, private TAnimation {
     bool Tick(TFrameClock& clock, std::uint32_t now) override;
     void VideoSize(int width, int height);
     void VideoEnded();
+    void PassOverWithoutPicture();
     void Compose();
     void WriteStats();
 
