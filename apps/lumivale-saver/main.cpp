@@ -22,6 +22,7 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/RecordingPlatform.h"
 #include "settings/SettingsStore.h"
+#include "slideshow/FlashPlayer.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
         std::cerr << "lumivale-saver: " << hack.Problem << std::endl;
         return 2;
     }
+    // The Flash player's web engine needs OpenGL contexts shared, which the application must be
+    // told before it is made; only a package with Flash items asks, as the request opens the
+    // OpenGL libraries at start.
+    if (PackageHasFlashItems(OwnExecutablePath()))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("Screen Saver");
 

@@ -63,6 +63,8 @@ class SoundApp : public ::testing::Test {
                 {"XDG_RUNTIME_DIR", dir_.Path().string()},
                 {"HOME", dir_.Path().string()},
                 {"PULSE_SERVER", pulse_->Address()},
+                // No Flash player: Flash items are passed over.
+                {"LUMIVALE_FLASH_DIR", (dir_ / "no-flash-player").string()},
                 {"DISPLAY", ""}};
     }
     // Runs the saver for `ms` while recording; the recording.
