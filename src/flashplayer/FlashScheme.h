@@ -3,9 +3,10 @@
 // Ruffle's files from one folder and the movie's bytes, each under a fixed name; anything else
 // is not found. Nothing is read from elsewhere on the disk or the network.
 #include <QByteArray>
-#include <QString>
 #include <QWebEngineUrlSchemeHandler>
 #include <filesystem>
+
+#include "flashplayer/FlashPaths.h"
 
 namespace lumivale {
 
@@ -14,17 +15,8 @@ inline constexpr const char* kFlashScheme = "lumivale-flash";
 inline constexpr const char* kFlashPageUrl = "lumivale-flash://player/player.html";
 
 // Registers the scheme with the web engine's security model (once, before any web engine
-// object is made): a secure, local scheme whose pages may fetch from themselves.
+// object is made): a secure scheme whose pages may request their own files.
 void RegisterFlashScheme();
-
-// What the scheme answers for a path ("/player.html", "/ruffle/ruffle.js", "/movie.swf"), and
-// its MIME type; an empty type when the path is not one of ours.
-struct TFlashReply {
-    QByteArray Type;
-    QByteArray Body;
-};
-TFlashReply AnswerFlashPath(const QString& path, const std::filesystem::path& ruffleFolder,
-                            const QByteArray& movie);
 
 class TFlashSchemeHandler final : public QWebEngineUrlSchemeHandler {
     Q_OBJECT

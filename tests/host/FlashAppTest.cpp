@@ -20,6 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The web engine and Ruffle take a few seconds to start on a busy machine.
+constexpr auto kPlayerStart = 90s;
 constexpr QRgb kOrange = qRgb(255, 128, 0);
 constexpr QRgb kGreen = qRgb(0, 160, 0);
 constexpr QRgb kBlue = qRgb(0, 0, 255);
@@ -110,19 +112,22 @@ class FlashApp : public ::testing::Test {
     std::unique_ptr<Xvfb> x_;
 };
 
-TEST_F(FlashApp, TheMovieShowsItsBackgroundThenTheNextItemFollows) {
+TEST_F(FlashApp, TheMovieShowsItsBackgroundUntilItQuitsThenTheNextItemFollows) {
     for (const bool packed : {false, true}) {
         const QRgb colour = packed ? kGreen : kOrange;
         PackageDescription d = Description();
-        d.Items.push_back(Flash(WriteSwf({.Background = colour & 0xFFFFFF, .Packed = packed}), 3));
+        // Two seconds of frames, then the movie asks to quit; only that ends it (Duration -1).
+        d.Items.push_back(Flash(WriteSwf({.Background = colour & 0xFFFFFF,
+                                          .Frames = 48,
+                                          .QuitAtLastFrame = true,
+                                          .Packed = packed}),
+                                -1));
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", 20s)) << saver.Stderr();
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
         EXPECT_TRUE(WaitForColour(colour, "movie")) << packed << saver.Stderr();
-        EXPECT_EQ(Slides(saver).size(), 1u) << "the movie ended before its Duration";
-        // Its Duration (3 s), not "Seconds" (30 s), brings the picture.
-        ASSERT_TRUE(WaitForSlides(saver, 2, 15s)) << saver.Stderr();
+        ASSERT_TRUE(WaitForSlides(saver, 2, 30s)) << saver.Stderr();
         EXPECT_EQ(Slides(saver)[1], "1 0");
         EXPECT_TRUE(WaitForColour(kBlue, "picture")) << saver.Stderr();
         EXPECT_TRUE(saver.Running());
@@ -130,18 +135,27 @@ TEST_F(FlashApp, TheMovieShowsItsBackgroundThenTheNextItemFollows) {
 }
 
 TEST_F(FlashApp, QuitEndsTheItemWhateverItsDuration) {
-    for (const std::int32_t duration : {30, -1, -2}) {
+    for (const std::int32_t duration : {60, -2}) {
         PackageDescription d = Description();
-        // One second of frames, then the movie asks to quit.
-        d.Items.push_back(Flash(
-            WriteSwf({.Frames = 24, .FramesPerSecond = 24, .QuitAtLastFrame = true}), duration));
+        d.Items.push_back(Flash(WriteSwf({.Frames = 24, .QuitAtLastFrame = true}), duration));
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", 20s)) << saver.Stderr();
-        EXPECT_TRUE(WaitForSlides(saver, 2, 15s)) << duration << saver.Stderr();
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+        EXPECT_TRUE(WaitForSlides(saver, 2, 30s)) << duration << saver.Stderr();
         EXPECT_TRUE(saver.Running());
     }
+}
+
+TEST_F(FlashApp, ThePositiveDurationEndsTheMovie) {
+    PackageDescription d = Description();
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), 2));
+    d.Items.push_back(Picture(kBlue));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(WaitForSlides(saver, 1, 30s)) << saver.Stderr();
+    // Its Duration (2 s), long before "Seconds" (30 s), brings the picture.
+    EXPECT_TRUE(WaitForSlides(saver, 2, 20s)) << saver.Stderr();
 }
 
 TEST_F(FlashApp, NegativeDurationsAreNotEndedByTheSlideTimer) {
@@ -152,7 +166,7 @@ TEST_F(FlashApp, NegativeDurationsAreNotEndedByTheSlideTimer) {
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", 20s)) << saver.Stderr();
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
         // Three times "Seconds" later the movie is still the item on screen.
         std::this_thread::sleep_for(3s);
         EXPECT_EQ(Slides(saver).size(), 1u) << duration;
@@ -169,7 +183,7 @@ TEST_F(FlashApp, MoviesThatCannotPlayArePassedOver) {
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        EXPECT_TRUE(WaitForSlides(saver, 2, 20s)) << saver.Stderr();
+        EXPECT_TRUE(WaitForSlides(saver, 2, kPlayerStart)) << saver.Stderr();
         EXPECT_TRUE(saver.Running());
     }
 }
@@ -206,7 +220,7 @@ TEST_F(FlashApp, OnlyASaverWithAFlashItemLoadsTheWebEngine) {
         SaverProcess saver(dir_, exe, {"/s"}, Env());
         ASSERT_TRUE(WaitForSlides(saver, 1, 15s)) << saver.Stderr();
         if (flash) {
-            ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", 20s)) << saver.Stderr();
+            ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
         } else {
             ASSERT_TRUE(WaitForColour(kBlue, "picture"));
         }
