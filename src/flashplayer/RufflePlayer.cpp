@@ -41,7 +41,7 @@ class TFlashPage final : public QWebEnginePage {
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int,
                                   const QString&) override {
-        if (level == ErrorMessageLevel)
+        if (level == ErrorMessageLevel || std::getenv("LUMIVALE_FLASH_CONSOLE"))
             std::cerr << "Flash player: " << message.toStdString() << std::endl;
     }
 };

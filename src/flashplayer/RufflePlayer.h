@@ -35,7 +35,7 @@ class TRufflePlayer final : public QObject, public TFlashPlayer {
     Q_OBJECT
   public:
     // How long the movie may take to be read before it counts as one that cannot load.
-    static constexpr int kLoadWaitMs = 15000;
+    static constexpr int kLoadWaitMs = 60000;
 
     // Throws std::runtime_error when Ruffle's files are missing.
     TRufflePlayer(TFlashRequest request, const std::filesystem::path& ruffleFolder);
