@@ -14,6 +14,7 @@
 #include "host/SwfMovies.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
+#include "slideshow/SwfHeader.h"
 
 namespace lumivale::test {
 namespace {
@@ -175,15 +176,17 @@ TEST_F(FlashApp, NegativeDurationsAreNotEndedByTheSlideTimer) {
 }
 
 TEST_F(FlashApp, MoviesThatCannotPlayArePassedOver) {
-    std::vector<std::uint8_t> cut = WriteSwf({.Packed = true});
-    cut.resize(cut.size() / 2);  // the packed body ends half-way
-    for (const auto& movie : {cut, Bytes("FWS\x08 not a movie")}) {
+    // The header and its stage size read, the movie does not: the player finds it broken.
+    const std::vector<std::uint8_t> broken = WriteBrokenPackedSwf({});
+    ASSERT_TRUE(ReadSwfFrameSize(broken));
+    for (const auto& movie : {broken, Bytes("FWS\x08 not a movie")}) {
         PackageDescription d = Description();
         d.Items.push_back(Flash(movie, -2));
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
         EXPECT_TRUE(WaitForSlides(saver, 2, kPlayerStart)) << saver.Stderr();
+        EXPECT_NE(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
         EXPECT_TRUE(saver.Running());
     }
 }

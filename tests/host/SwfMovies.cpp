@@ -101,4 +101,19 @@ std::vector<std::uint8_t> WriteSwf(const SwfMovie& movie) {
     return file;
 }
 
+std::vector<std::uint8_t> WriteBrokenPackedSwf(const SwfMovie& movie) {
+    SwfMovie plain = movie;
+    plain.Packed = false;
+    const std::vector<std::uint8_t> swf = WriteSwf(plain);
+    const std::vector<std::uint8_t> body(swf.begin() + 8, swf.end());
+    std::vector<std::uint8_t> file = {'C', 'W', 'S'};
+    file.insert(file.end(), swf.begin() + 3, swf.begin() + 8);  // version and length
+    file.insert(file.end(), {0x78, 0x01, 0x00});                // zlib header, a stored block
+    PutU16(file, std::uint32_t(body.size()));
+    PutU16(file, ~std::uint32_t(body.size()) & 0xFFFF);
+    file.insert(file.end(), body.begin(), body.end());
+    file.insert(file.end(), {0x07, 0xFF, 0xFF, 0xFF});  // the last block, of the reserved type
+    return file;
+}
+
 }  // namespace lumivale::test

@@ -19,5 +19,8 @@ struct SwfMovie {
 };
 
 std::vector<std::uint8_t> WriteSwf(const SwfMovie& movie);
+// A "CWS" movie whose whole body is stored in a first deflate block, followed by a block of
+// the reserved type: its header reads, but unpacking the movie fails.
+std::vector<std::uint8_t> WriteBrokenPackedSwf(const SwfMovie& movie);
 
 }  // namespace lumivale::test
