@@ -4,7 +4,9 @@
 A package of a picture, a Flash movie (a small movie written here: a background colour and 48
 frames) shown for 5 s, and two more pictures. Prints, over --runs runs:
   - first frame: from the slide change to the Flash item (its "Slide" trace) to the movie's
-    first frame drawn (the "FlashShown" trace), timed by watching the trace log;
+    first frame drawn (the "FlashShown" trace), timed by watching the trace log, and the CPU
+    time the saver and its web engine processes spent in between (what an idle two-core
+    machine needs at least, at most twice the wall time);
   - memory: the saver's resident memory (VmRSS) before the item and 10 s after it ended.
 Then, for a package without Flash items: the shared objects mapped into the saver (none of the
 web engine's) and its time to the first paint against the same package.
@@ -67,6 +69,23 @@ def rss_kib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1])
     return 0
+
+
+def tree_cpu_seconds(pid):
+    """CPU seconds of the process and its children (the web engine's processes)."""
+    hz = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(entry) == pid or int(fields[1]) == pid:
+            total += int(fields[11]) + int(fields[12])
+    return total / hz
 
 
 def shared_objects(pid):
@@ -152,11 +171,11 @@ def main():
             write_bmp(os.path.join(folder, f"p{i}.bmp"), rgb)
         flash = build_saver(build, folder, [
             os.path.join(folder, "p0.bmp"),
-            {"file": os.path.join(folder, "m.swf"), "Duration": 5},
+            {"file": os.path.join(folder, "m.swf"), "Duration": 20},
             os.path.join(folder, "p1.bmp"), os.path.join(folder, "p2.bmp")], "flash")
         plain = build_saver(build, folder, [os.path.join(folder, f"p{i}.bmp") for i in range(3)],
                             "plain")
-        first, before, after = [], [], []
+        first, cpu, before, after = [], [], [], []
         for _ in range(args.runs):
             s = Saver(flash, folder, x.display, build)
             try:
@@ -164,16 +183,18 @@ def main():
                 time.sleep(1.0)
                 before.append(rss_kib(s.proc.pid))
                 started = s.wait_for("Trace Slide 1 0")
-                shown = s.wait_for("Trace FlashShown 1")
+                cpu0 = tree_cpu_seconds(s.proc.pid)
+                shown = s.wait_for("Trace FlashShown 1", 120)
+                cpu.append((tree_cpu_seconds(s.proc.pid) - cpu0) * 1000)
                 first.append((shown - started) * 1000)
-                ended = s.wait_for("Trace Slide 2 0")
+                ended = s.wait_for("Trace Slide 2 0", 60)
                 time.sleep(max(0.0, ended + 10 - time.monotonic()))
                 after.append(rss_kib(s.proc.pid))
             finally:
                 s.stop()
         print(f"Flash item, 550x400 movie fitted into {WIDTH}x{HEIGHT}, {args.runs} runs")
         print(f"  first frame after the item's start: median {median(first):.0f} ms, "
-              f"max {max(first):.0f} ms")
+              f"max {max(first):.0f} ms; CPU time meanwhile: median {median(cpu):.0f} ms")
         print(f"  resident memory before the item: median {median(before) / 1024:.0f} MB; "
               f"10 s after it ended: median {median(after) / 1024:.0f} MB "
               f"(difference median {median([a - b for a, b in zip(after, before)]) / 1024:.0f} MB, "
