@@ -27,4 +27,19 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "libmpv2, libfluidsynth3, timgm6mb-soundfont | fluid-soundfont-gm")
 set(CPACK_STRIP_FILES ON)
+# The Flash player (src/flashplayer, installed as the component "flash") is a package of its own,
+# lumivale-flash-player, which depends on the web engine; lumivale only recommends it, so that
+# a saver without Flash items needs nothing of the web engine.
+if(TARGET lumivale-flash)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified flash)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME lumivale)
+  set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS lumivale-flash-player)
+  set(CPACK_DEBIAN_FLASH_PACKAGE_NAME lumivale-flash-player)
+  set(CPACK_DEBIAN_FLASH_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_FLASH_PACKAGE_DEPENDS "lumivale, libqt6webenginecore6-bin")
+  set(CPACK_COMPONENT_FLASH_DESCRIPTION
+      "Flash movie player of Lumivale screen savers (Ruffle in Qt WebEngine)")
+endif()
 include(CPack)

@@ -23,6 +23,7 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/RecordingPlatform.h"
 #include "settings/SettingsStore.h"
+#include "slideshow/FlashPlayer.h"
 
 namespace {
 
@@ -95,6 +96,11 @@ int main(int argc, char** argv) {
     if (hack.Kind != THackKind::None) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     PreferX11ForForeignWindows(ModeLetter(std::vector<std::string>(argv + 1, argv + argc)) == "P" &&
                                !IsPresentationName(startedAs));
+    // The Flash player's web engine needs OpenGL contexts shared, which the application must be
+    // told before it is made; only a package with Flash items asks, as the request opens the
+    // OpenGL libraries at start.
+    if (PackageHasFlashItems(OwnExecutablePath()))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName("Screen Saver");
 

@@ -281,6 +281,10 @@ void TSSWindow::StartSlideshow() {
         wallpaperNotice_.SlideLoaded(slot);
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
+    setup.MediaParent = this;
+    setup.FlashShown = [this](std::int32_t item) {
+        platform_.Trace("FlashShown " + std::to_string(item));
+    };
     const TRect mainRect = setup.SlotRects[0];
     setup.LoadEnterSound = [this](std::int32_t index) {
         if (music_) music_->LoadEnterSound(index);

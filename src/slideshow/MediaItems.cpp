@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
+#include "base/AsciiCase.h"
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
 #include "slideshow/MediaPanel.h"
@@ -51,6 +53,8 @@ void TMediaItems::TFreeAligned::operator()(std::uint32_t* p) const {
 
 TMediaItems::TMediaItems(TMediaSetup setup) : setup_(std::move(setup)) {
     if (setup_.Clock) setup_.Clock->Add(*this);
+    flashTimer_.setInterval(kFlashTimerMs);
+    connect(&flashTimer_, &QTimer::timeout, this, [this] { FlashTimerTimer(); });
 }
 
 TMediaItems::~TMediaItems() {
@@ -58,12 +62,93 @@ TMediaItems::~TMediaItems() {
     StopAll();
 }
 
-void TMediaItems::LoadFlash(std::span<const std::uint8_t> movie) {
-    // Without a player the movie never plays; a header without a size is not even placed.
-    const std::optional<TPoint> size = ReadSwfFrameSize(movie);
-    if (!size || size->X <= 0 || size->Y <= 0)
-        std::cerr << "A Flash item without a stage size is passed over" << std::endl;
+bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> movie,
+                            const TImgData& item, std::int32_t sizeMode, bool takesNoInput,
+                            TBitmap32 slide) {
+    StopVideo();
+    CloseAndStopFlash();
     passOver_ = true;
+    const std::optional<TPoint> size = ReadSwfFrameSize(movie);
+    if (!size || size->X <= 0 || size->Y <= 0) {
+        std::cerr << "A Flash item without a stage size is passed over" << std::endl;
+        return false;
+    }
+    std::string why;
+    const TMakeFlashPlayer make = FlashPlayerFactory(why);
+    if (!make) {
+        // Said once: every later Flash item is passed over for the same reason.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            std::cerr << "Flash items are passed over: no Flash player (" << why << ")"
+                      << std::endl;
+        return false;
+    }
+    if (slide.Empty() || !setup_.MediaParent) return false;
+    const TPoint monitor{slide.Width(), slide.Height()};
+    const TRect panel =
+        PlaceMediaPanel(sizeMode, TRect::FromSize(size->X, size->Y), monitor, setup_.Random);
+    slide.ResetAlpha(255);
+    if (setup_.BuildStaticOverlays) setup_.BuildStaticOverlays(slide, index);
+    slide.ResetAlpha(255);
+    flashSlide_ = std::move(slide);
+
+    TFlashRequest request;
+    request.Parent = setup_.MediaParent;
+    request.Panel = panel;
+    request.Movie.assign(movie.begin(), movie.end());
+    request.Transparent = item.FlashTransparent != 0;
+    request.ExactFit = sizeMode == 1;
+    request.Mute = setup_.Mute;
+    request.Disabled = takesNoInput;
+    // Called by the player on this thread; the player is gone before this object is.
+    request.ScriptCommand = [this](const std::string& command, const std::string&) {
+        // "quit" ends the movie; the player answers no other command.
+        if (LowerAscii(command) == "quit") FlashEnded();
+    };
+    request.FirstFrame = [this, index] {
+        if (setup_.FlashShown) setup_.FlashShown(index);
+    };
+    request.Failed = [this, index](const std::string& reason) {
+        std::cerr << "Flash item " << index << " is passed over: " << reason << std::endl;
+        FlashEnded();
+    };
+    std::string error;
+    make(std::move(request), flashPlayer_, error);
+    if (!flashPlayer_) {
+        std::cerr << "Flash item " << index << " is passed over: " << error << std::endl;
+        flashSlide_ = TBitmap32();
+        return false;
+    }
+    passOver_ = false;
+    flashShown_ = true;
+    // With Duration -2 only the saver's end (or the movie's) ends it: no timer looks.
+    if (item.Duration != -2) flashTimer_.start();
+    if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
+    return true;
+}
+
+void TMediaItems::FlashTimerTimer() {
+    if (!flashShown_) return;
+    if (flashPlayer_ && flashPlayer_->IsPlaying()) return;
+    FlashEnded();
+}
+
+void TMediaItems::FlashEnded() {
+    if (!flashShown_) return;
+    flashTimer_.stop();
+    if (setup_.NextItem) setup_.NextItem();
+}
+
+void TMediaItems::CloseAndStopFlash() {
+    passOver_ = false;
+    flashTimer_.stop();
+    if (!flashShown_ && !flashPlayer_) return;
+    flashShown_ = false;
+    flashPlayer_.reset();  // its panel, its page and its profile go
+    // The slide under the movie stays: the next transition starts from it.
+    if (setup_.KeepLastFrame && !flashSlide_.Empty()) setup_.KeepLastFrame(std::move(flashSlide_));
+    flashSlide_ = TBitmap32();
+    if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
 }
 
 bool TMediaItems::LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loopSingleVideo,
@@ -126,12 +211,8 @@ void TMediaItems::VideoSize(int width, int height) {
     const TPoint monitor{frame_.Width(), frame_.Height()};
     const TRect panel =
         PlaceMediaPanel(sizeMode_, TRect::FromSize(width, height), monitor, setup_.Random);
-    // A stream without a picture size counts as ended.
-    if (panel.IsEmpty()) {
-        std::cerr << "A video without a picture size is passed over" << std::endl;
-        VideoEnded();
-        return;
-    }
+    // A file without a picture track counts as ended.
+    if (panel.IsEmpty()) return PassOverWithoutPicture();
     // A size change of the same panel keeps the placement (a random place stays put).
     if (panel_.Width() == panel.Width() && panel_.Height() == panel.Height()) return;
     panel_ = panel;
@@ -155,9 +236,19 @@ void TMediaItems::VideoSize(int width, int height) {
     if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
 }
 
-bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t) {
+void TMediaItems::PassOverWithoutPicture() {
+    std::cerr << "A video without a picture size is passed over" << std::endl;
+    VideoEnded();
+}
+
+bool TMediaItems::Tick(TFrameClock& clock, std::uint32_t now) {
     if (!videoPlaying_) return false;
-    if (player_ && player_->TakeFrameDue() && pixels_ && !target_.IsEmpty()) {
+    if (!pixels_) {
+        // The size comes with the first decoded frame; a frame due before it waits for it.
+        if (now - startMs_ > kPictureSizeWaitMs) PassOverWithoutPicture();
+        return videoPlaying_;
+    }
+    if (player_ && !target_.IsEmpty() && player_->TakeFrameDue()) {
         // A picture over the whole monitor goes straight into the frame when its rows suit
         // the renderer; the frame is shown without its alpha.
         const bool direct = target_ == frame_.BoundsRect() &&
@@ -199,7 +290,10 @@ void TMediaItems::Compose() {
 }
 
 const TBitmap32* TMediaItems::Frame(std::int32_t slot) const {
-    return videoPlaying_ && slot == setup_.Slot && !frame_.Empty() ? &frame_ : nullptr;
+    if (slot != setup_.Slot) return nullptr;
+    if (videoPlaying_ && !frame_.Empty()) return &frame_;
+    if (flashShown_ && !flashSlide_.Empty()) return &flashSlide_;
+    return nullptr;
 }
 
 void TMediaItems::WriteStats() {
@@ -232,6 +326,9 @@ void TMediaItems::VideoEnded() {
 }
 
 void TMediaItems::StopAll() {
+    flashTimer_.stop();
+    flashShown_ = false;
+    flashPlayer_.reset();
     if (videoPlaying_) WriteStats();
     videoPlaying_ = false;
     player_.reset();

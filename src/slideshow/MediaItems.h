@@ -2,9 +2,11 @@
 // Video and Flash items on the main monitor. A video plays through the media library, which
 // renders each new frame into our memory; the frame clock then composes it over the item's
 // slide with the static overlays and shows it. The slide timer stays off while a video plays;
-// its end (or a failure to play it) brings the next item. No Flash player exists here: a Flash
-// item's header is read, and the item is passed over.
+// its end (or a failure to play it) brings the next item. A Flash movie plays in a panel of its
+// player (opened only then, FlashPlayer.h) over the item's slide; the slide timer ends it, or
+// its own end: it quits, or cannot be played. Without the player, Flash items are passed over.
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "package/Records.h"
 #include "render/Bitmap32.h"
 #include "render/FrameClock.h"
+#include "slideshow/FlashPlayer.h"
 #include "slideshow/RandomSource.h"
 #include "sound/MpvPlayer.h"
 
@@ -23,6 +26,7 @@ struct TMediaSetup {
     TFrameClock* Clock = nullptr;
     std::int32_t Slot = 0;  // the main window's
     bool MuteVideo = false;
+    bool Mute = false;  // the "Mute" setting: Flash movies play without sound
     TRandomInt Random;
     // Builds the item's static overlays and draws them onto the slide.
     std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
@@ -34,6 +38,10 @@ struct TMediaSetup {
     std::function<void()> NextItem;
     // Where each video's frame statistics are appended as a JSON line; empty for nowhere.
     std::filesystem::path StatsFile;
+    // The main monitor's window, which the Flash player's panel is a child of.
+    QWidget* MediaParent = nullptr;
+    // The first frame of the Flash item is on screen (a trace point).
+    std::function<void(std::int32_t item)> FlashShown;
 };
 
 // A file descriptor closed with its owner.
@@ -57,6 +65,9 @@ class TMediaItems final : public QObject, private TAnimation {
   public:
     // How soon the item after a passed-over Flash item comes.
     static constexpr std::int32_t kPassOverMs = 50;
+    // How long a video may take from opening to its picture's size before it counts as one
+    // without a picture.
+    static constexpr std::uint32_t kPictureSizeWaitMs = 5000;
 
     explicit TMediaItems(TMediaSetup setup);
     ~TMediaItems() override;
@@ -68,12 +79,21 @@ class TMediaItems final : public QObject, private TAnimation {
     bool LoadVideo(std::int32_t index, std::int32_t sizeMode, bool loopSingleVideo,
                    const std::filesystem::path& preparedFile,
                    const std::filesystem::path& videoFile, TBitmap32 slide);
-    // A Flash item: the header is read; there is no player, so it always passes over.
-    void LoadFlash(std::span<const std::uint8_t> movie);
+    // A Flash item: its player shows the movie in a panel placed for `sizeMode` over `slide`
+    // (the prepared canvas of the main monitor). False when it cannot start (the item is then
+    // passed over).
+    bool LoadFlash(std::int32_t index, std::span<const std::uint8_t> movie, const TImgData& item,
+                   std::int32_t sizeMode, bool takesNoInput, TBitmap32 slide);
     // Whether the last media item asked to be passed over.
     bool PassingOver() const { return passOver_; }
     void ClearPassOver() { passOver_ = false; }
-    void CloseAndStopFlash() { passOver_ = false; }
+    // The Flash movie on screen stops and its player goes (the slide under it stays).
+    void CloseAndStopFlash();
+    bool FlashShown() const { return flashShown_; }
+    // How long the slide timer waits with a Flash item whose Duration is negative (-1: until
+    // the movie ends, -2: until the saver does): a day.
+    static constexpr std::int32_t kFlashHoldMs = 86400 * 1000;
+    static constexpr int kFlashTimerMs = 100;
 
     bool VideoPlaying() const { return videoPlaying_; }
     // The main monitor's frame while a video is shown, else nullptr.
@@ -91,6 +111,10 @@ class TMediaItems final : public QObject, private TAnimation {
     bool Tick(TFrameClock& clock, std::uint32_t now) override;
     void VideoSize(int width, int height);
     void VideoEnded();
+    void PassOverWithoutPicture();
+    // Every 100 ms while a movie is shown: a movie that no longer plays brings the next item.
+    void FlashTimerTimer();
+    void FlashEnded();
     void Compose();
     void WriteStats();
 
@@ -117,6 +141,11 @@ class TMediaItems final : public QObject, private TAnimation {
     std::uint32_t startMs_ = 0;
     std::int64_t dropped_ = 0;  // the player's count, read while the file plays
     double fps_ = 0;
+    // The Flash item on screen: its player, the slide under its panel, its timer.
+    std::unique_ptr<TFlashPlayer> flashPlayer_;
+    TBitmap32 flashSlide_;
+    bool flashShown_ = false;
+    QTimer flashTimer_;
 };
 
 }  // namespace lumivale

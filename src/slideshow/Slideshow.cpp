@@ -66,6 +66,7 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
         std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
                                                   .Slot = 0,
                                                   .MuteVideo = package.Trailer.MuteVideo != 0,
+                                                  .Mute = config.Mute,
                                                   .Random = random,
                                                   .BuildStaticOverlays = setup_.BuildStaticOverlays,
                                                   .DrawStaticOverlays = setup_.DrawStaticOverlays,
@@ -76,7 +77,9 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
                                                               setup_.Clock->Invalidate(0);
                                                       },
                                                   .NextItem = [this] { StartSlideTimer(1); },
-                                                  .StatsFile = setup_.StatsFile});
+                                                  .StatsFile = setup_.StatsFile,
+                                                  .MediaParent = setup_.MediaParent,
+                                                  .FlashShown = setup_.FlashShown});
 }
 
 TSlideshow::~TSlideshow() {
@@ -85,6 +88,12 @@ TSlideshow::~TSlideshow() {
     media_.reset();
     preloader_.reset();  // stops the job, joins the thread
     engine_.reset();     // drops a running transition
+}
+
+std::int32_t TSlideshow::MediaInterval(std::int32_t interval, const TImgData* shown) const {
+    // A Flash movie with a negative Duration is not ended by the timer.
+    return media_->FlashShown() && shown && shown->Duration < 0 ? TMediaItems::kFlashHoldMs
+                                                                : interval;
 }
 
 std::int32_t TSlideshow::ItemCount() const {
@@ -236,10 +245,12 @@ void TSlideshow::Start() {
 
     const TImgData* shown =
         shownItem_ >= 0 && shownItem_ < n ? &setup_.Package->Items[shownItem_] : nullptr;
-    interval_ = desktopStart ? 1 : SlideInterval(t.Seconds, shown);
+    interval_ = desktopStart ? 1 : MediaInterval(SlideInterval(t.Seconds, shown), shown);
     if (media_->VideoPlaying()) return;  // its end brings the next item
     if (media_->PassingOver() && n > 1) return StartSlideTimer(TMediaItems::kPassOverMs);
-    if (n < 1 || (n == 1 && !desktopStart) || (setup_.PresentationMode && !playing_)) return;
+    // A single Flash item keeps the timer: it is loaded again at each display interval.
+    const bool single = n == 1 && !desktopStart && !media_->FlashShown();
+    if (n < 1 || single || (setup_.PresentationMode && !playing_)) return;
     // With one item and desktop start, the first real slide still follows the desktop.
     if (engine_->TransitionRunning()) return;  // RestartTimer starts it when the change ends
     StartSlideTimer(interval_);
@@ -273,9 +284,10 @@ void TSlideshow::TimerTimer() {
                 const TImgData* shown = shownItem_ >= 0 && shownItem_ < n
                                             ? &setup_.Package->Items[shownItem_]
                                             : nullptr;
-                interval_ = SlideInterval(setup_.Config->Seconds, shown);
-                const bool stay =
-                    n < 2 || engine_->TransitionRunning() || (setup_.PresentationMode && !playing_);
+                interval_ = MediaInterval(SlideInterval(setup_.Config->Seconds, shown), shown);
+                const bool stay = (n < 2 && !media_->FlashShown()) ||
+                                  engine_->TransitionRunning() ||
+                                  (setup_.PresentationMode && !playing_);
                 if (media_->VideoPlaying()) {
                     // The video's end brings the next item.
                 } else if (media_->PassingOver() && n > 1) {
@@ -390,14 +402,15 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
 void TSlideshow::LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared) {
     const TImgData& item = setup_.Package->Items[index];
     shownItem_ = index;
-    if (kind == ItemKind::Flash) {
-        media_->LoadFlash(prepared.Stream);
-        if (setup_.SlideLoaded) setup_.SlideLoaded(index, 0);
-        return;
-    }
     const std::int32_t mode = item.SizeMode != -1 ? item.SizeMode : setup_.Config->Stretch;
     TBitmap32 slide = std::move(*prepared.SlideBitmap);
     prepared.SlideBitmap.reset();
+    if (kind == ItemKind::Flash) {
+        media_->LoadFlash(index, prepared.Stream, item, mode, setup_.Config->ExitMouseMove,
+                          std::move(slide));
+        if (setup_.SlideLoaded) setup_.SlideLoaded(index, 0);
+        return;
+    }
     if (item.EnterSoundIndex >= 0 && setup_.LoadEnterSound)
         setup_.LoadEnterSound(item.EnterSoundIndex);
     media_->LoadVideo(index, mode, ItemCount() == 1, prepared.TempFile, prepared.TempFile2,

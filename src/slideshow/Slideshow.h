@@ -58,6 +58,10 @@ struct TSlideshowSetup {
     std::function<void(TBitmap32& frame)> DrawStaticOverlays;
     // The item's enter sound starts (items with one, when sounds are not muted).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
+    // The main monitor's window (the Flash player's panel goes on it), and a trace point for
+    // the first frame of a Flash item on screen.
+    QWidget* MediaParent = nullptr;
+    std::function<void(std::int32_t item)> FlashShown;
 };
 
 class TSlideshow final : public QObject, private TAnimation {
@@ -136,6 +140,7 @@ class TSlideshow final : public QObject, private TAnimation {
     void SlidePrepared();
     void ApplyItemChanges();
     std::int32_t ItemCount() const;
+    std::int32_t MediaInterval(std::int32_t interval, const TImgData* shown) const;
 
     TSlideshowSetup setup_;
     std::shared_ptr<FileByteSource> source_;

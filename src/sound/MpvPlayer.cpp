@@ -172,19 +172,26 @@ void TMpvPlayer::DrainEvents() {
                 awaitingStart_ = false;
                 break;
             }
-            case MPV_EVENT_FILE_LOADED:
+            case MPV_EVENT_FILE_LOADED: {
+                // The picture's size is known only once the first frame is decoded (the
+                // reconfiguration below); here only whether the file has a picture at all.
+                if (kind_ != TKind::Video || current_ == 0 || !OnVideoSize) break;
+                std::int64_t track = 0;
+                if (Mpv().mpv_get_property(mpv_.get(), "current-tracks/video/id", MPV_FORMAT_INT64,
+                                           &track) < 0)
+                    OnVideoSize(0, 0);
+                break;
+            }
             case MPV_EVENT_VIDEO_RECONFIG: {
                 if (kind_ != TKind::Video || current_ == 0 || !OnVideoSize) break;
                 std::int64_t w = 0, h = 0;
-                const bool shown = event->event_id == MPV_EVENT_VIDEO_RECONFIG;
-                Mpv().mpv_get_property(mpv_.get(), shown ? "dwidth" : "width", MPV_FORMAT_INT64,
-                                       &w);
-                Mpv().mpv_get_property(mpv_.get(), shown ? "dheight" : "height", MPV_FORMAT_INT64,
-                                       &h);
-                // A file without a picture reports its size as 0 x 0 once loaded.
-                if (shown && (w <= 0 || h <= 0)) break;
-                OnVideoSize(int(std::clamp<std::int64_t>(w, 0, 1 << 16)),
-                            int(std::clamp<std::int64_t>(h, 0, 1 << 16)));
+                Mpv().mpv_get_property(mpv_.get(), "dwidth", MPV_FORMAT_INT64, &w);
+                Mpv().mpv_get_property(mpv_.get(), "dheight", MPV_FORMAT_INT64, &h);
+                // Reported as unavailable (0 x 0) until the stream is configured, and again
+                // when it is taken down: neither says the file has no picture.
+                if (w <= 0 || h <= 0) break;
+                OnVideoSize(int(std::clamp<std::int64_t>(w, 1, 1 << 16)),
+                            int(std::clamp<std::int64_t>(h, 1, 1 << 16)));
                 break;
             }
             case MPV_EVENT_END_FILE: {

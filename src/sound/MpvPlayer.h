@@ -37,7 +37,7 @@ class TMpvPlayer final : public QObject {
 
     // The file ended: ok when it played to its end, false when it could not be played.
     std::function<void(bool ok)> OnEnded;
-    // A video's frame size became known (0 x 0 for a file without a usable picture).
+    // A video's frame size became known; 0 x 0 once loaded when the file has no picture track.
     std::function<void(int width, int height)> OnVideoSize;
 
     // Video players: true when the library has a new frame since the last call.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -63,6 +64,8 @@ class SoundApp : public ::testing::Test {
                 {"XDG_RUNTIME_DIR", dir_.Path().string()},
                 {"HOME", dir_.Path().string()},
                 {"PULSE_SERVER", pulse_->Address()},
+                // No Flash player: Flash items are passed over.
+                {"LUMIVALE_FLASH_DIR", (dir_ / "no-flash-player").string()},
                 {"DISPLAY", ""}};
     }
     // Runs the saver while recording until its sound is heard (bounded); the recording.
@@ -172,6 +175,60 @@ TEST_F(SoundApp, AVideoPlaysWithItsSoundAndTheNextItemFollowsItsEnd) {
     EXPECT_EQ(Slides(saver)[0], "0 0");
     EXPECT_EQ(Slides(saver)[1], "1 0");
     EXPECT_GT(Peak(recording.Stop()), kHeard) << saver.Stderr();
+}
+
+// A 640 x 480 MPEG-4 video, one second red, then one second green; empty without ffmpeg.
+std::vector<std::uint8_t> RedThenGreenVideo(const ScratchDir& dir) {
+    const auto file = dir / "red-green.mp4";
+    const std::string command =
+        "ffmpeg -loglevel error -y -f lavfi -i color=c=red:s=640x480:r=25:d=1 -f lavfi -i "
+        "color=c=lime:s=640x480:r=25:d=1 -filter_complex concat=n=2:v=1 -c:v mpeg4 -q:v 2 "
+        "-pix_fmt yuv420p '" +
+        file.string() + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    return ReadFile(file);
+}
+
+bool RedOrGreen(QRgb c) {
+    const bool red = qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+    const bool green = qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60;
+    return red || green;
+}
+
+TEST_F(SoundApp, TenVideosInARowAreEachSeenOnScreen) {
+    if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "needs ffmpeg";
+    Xvfb x({"320x240x24"});
+    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    const std::vector<std::uint8_t> video = RedThenGreenVideo(dir_);
+    ASSERT_FALSE(video.empty()) << "ffmpeg could not make the video";
+    constexpr std::size_t kVideos = 10;
+    PackageDescription d = Description();
+    d.Settings.Stretch = 1;  // the whole monitor
+    for (std::size_t i = 0; i < kVideos; ++i) d.Items.push_back(Item(".mp4", video));
+    d.Items.push_back(Picture(qRgb(0, 0, 255)));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    auto env = Env();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    env["DISPLAY"] = x.Display();
+    SaverProcess saver(dir_, exe, {"/s"}, env);
+    for (std::size_t k = 0; k < kVideos; ++k) {
+        ASSERT_TRUE(WaitForSlides(saver, k + 1, 15s)) << "video " << k << saver.Stderr();
+        ASSERT_EQ(Slides(saver)[k], std::to_string(k) + " 0");
+        // Looked at until its picture shows, while it is still the item on screen.
+        bool seen = false;
+        for (int shot = 0; shot < 20 && !seen && Slides(saver).size() == k + 1; ++shot) {
+            const auto file = dir_ / ("video" + std::to_string(k) + ".png");
+            ASSERT_EQ(RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, file.string()},
+                              x.Display()),
+                      0);
+            const QImage image(QString::fromStdString(file.string()));
+            seen = !image.isNull() && RedOrGreen(image.pixel(160, 120)) &&
+                   Slides(saver).size() == k + 1;
+        }
+        EXPECT_TRUE(seen) << "video " << k << " was not seen\n" << saver.Stderr();
+    }
+    EXPECT_TRUE(WaitForSlides(saver, kVideos + 1, 15s)) << saver.Stderr();
+    EXPECT_EQ(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
 }
 
 TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
