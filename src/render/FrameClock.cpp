@@ -82,6 +82,7 @@ bool TFrameClock::FrameChanged(int monitor) const {
 
 void TFrameClock::Tick() {
     const auto started = std::chrono::steady_clock::now();
+    const double startedMs = SteadyNowMs();
     timer_.stop();
     ticking_ = true;
     woken_ = false;
@@ -97,7 +98,11 @@ void TFrameClock::Tick() {
     lastTickMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
-    if (moving || woken_) ScheduleNext();
+    if (moving || woken_) {
+        // The next boundary after the one this tick served, however long the tick took.
+        const double wait = pacing_.NextTick(startedMs) - SteadyNowMs();
+        timer_.start(std::max(0, static_cast<int>(std::ceil(wait))));
+    }
 }
 
 void TFrameClock::ShowInvalidated() {

@@ -46,6 +46,9 @@ class TFrameClock final : public QObject {
     Q_OBJECT
   public:
     static constexpr int kMaxMonitors = 5;
+    // A frame's length at 60 refreshes a second, whole milliseconds (the clock itself keeps to
+    // the display's rate).
+    static constexpr int kFrameMs = 16;
 
     // `show(monitor)` composes and shows the monitor's frame now; during it FrameChanged tells
     // whether the frame itself changed or only the animated overlays over it.

@@ -81,19 +81,25 @@ TBandWorkers::~TBandWorkers() {
 void TBandWorkers::Serve(std::size_t index) {
     std::uint64_t seen = 0;
     for (;;) {
-        std::pair<std::int32_t, std::int32_t> band;
+        std::pair<std::int32_t, std::int32_t> band{0, 0};
         const TBandDraw* job = nullptr;
         {
             std::unique_lock guard(lock_);
             wake_.wait(guard, [&] { return quit_ || generation_ != seen; });
             if (quit_) return;
             seen = generation_;
-            band = bands_[index];
-            job = job_;
+            // A band the caller has not drawn itself yet is taken (a helper that wakes late
+            // finds its band drawn and waits for the next frame).
+            if (bands_[index].first < bands_[index].second) {
+                band = std::exchange(bands_[index], {0, 0});
+                job = job_;
+                ++pending_;
+            }
         }
+        if (!job) continue;
         std::exception_ptr error;
         try {
-            if (band.first < band.second) (*job)(band.first, band.second);
+            (*job)(band.first, band.second);
         } catch (...) {
             error = std::current_exception();
         }
@@ -124,15 +130,28 @@ void TBandWorkers::Run(std::int32_t first, std::int32_t last, std::int64_t pixel
             bands_[static_cast<std::size_t>(b)] = {bandStart(b), bandStart(b + 1)};
         std::fill(errors_.begin(), errors_.end(), nullptr);
         job_ = &draw;
-        pending_ = helpers_.size();
+        pending_ = 0;
         ++generation_;
     }
     wake_.notify_all();
     std::exception_ptr mine;
-    try {
-        draw(bandStart(0), bandStart(1));
-    } catch (...) {
-        mine = std::current_exception();
+    const auto drawHere = [&](std::pair<std::int32_t, std::int32_t> band) {
+        try {
+            draw(band.first, band.second);
+        } catch (...) {
+            if (!mine) mine = std::current_exception();
+        }
+    };
+    drawHere({bandStart(0), bandStart(1)});
+    // The bands no helper has taken yet (helpers kept from a core by other programs) are drawn
+    // here rather than waited for.
+    for (std::size_t b = 1; b < bands_.size(); ++b) {
+        std::pair<std::int32_t, std::int32_t> band{0, 0};
+        {
+            const std::lock_guard guard(lock_);
+            if (bands_[b].first < bands_[b].second) band = std::exchange(bands_[b], {0, 0});
+        }
+        if (band.first < band.second) drawHere(band);
     }
     std::unique_lock guard(lock_);
     done_.wait(guard, [&] { return pending_ == 0; });
