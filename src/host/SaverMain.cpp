@@ -366,7 +366,6 @@ void TSSWindow::CreateExtraWindows() {
         if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
         auto window = std::make_unique<TExtraWindow>(slot, platform_.MonitorScreen(m), monitors[m],
                                                      background_, bands_);
-        screenSaver_->PlaceExtraWindow(*window, slot);
         window->show();
         window->raise();
         extraWindows_.push_back(std::move(window));

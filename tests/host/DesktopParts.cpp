@@ -17,16 +17,6 @@ std::vector<std::string> Lines(const std::filesystem::path& file) {
     return lines;
 }
 
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 }  // namespace
 
 SessionBus::SessionBus(const ScratchDir& dir) {
