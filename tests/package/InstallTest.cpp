@@ -25,8 +25,9 @@ std::string Text(const std::filesystem::path& path) {
 TEST(Install, IntoATemporaryPrefix) {
     const test::ScratchDir dir;
     const auto prefix = dir / "prefix";
+    // The saver's own package: the Flash player is a package of its own.
     ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
-                    " --prefix " + prefix.string() + " >" + (dir / "install.log").string()),
+                    " --component Unspecified --prefix " + prefix.string() + " >" + (dir / "install.log").string()),
               0)
         << Text(dir / "install.log");
     for (const char* file :
@@ -65,8 +66,9 @@ TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
     // The package is made of what `cmake --install` puts under a prefix, so that CPack does not
     // build every target of the build first.
     const auto stage = dir / "stage";
+    // The saver's own package: the Flash player is a package of its own.
     ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
-                    " --prefix " + stage.string() + " >" + (dir / "install.log").string()),
+                    " --component Unspecified --prefix " + stage.string() + " >" + (dir / "install.log").string()),
               0)
         << Text(dir / "install.log");
     // Stripping and dpkg-shlibdeps over both programs take their time.
@@ -94,8 +96,10 @@ TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
     for (const char* wanted : {"qt6-qpa-plugins", "libqt6gui6", "libqt6dbus6"})
         EXPECT_NE(depends.find(wanted), std::string::npos) << wanted << " in " << depends;
     // Opened at run time, never linked: a missing player must not stop the saver installing.
+    // (The synthesiser is linked by the builder, which renders MIDI melodies into videos.)
     EXPECT_EQ(depends.find("libmpv"), std::string::npos) << depends;
-    EXPECT_EQ(depends.find("libfluidsynth"), std::string::npos) << depends;
+    // The web engine comes only with the Flash player's own package.
+    EXPECT_EQ(depends.find("webengine"), std::string::npos) << depends;
 }
 
 }  // namespace

@@ -121,7 +121,12 @@ TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
     // The melody starts with the saver, the enter sound with the slide: both would be heard
     // within two seconds of it (they are in the tests without "Mute").
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", kHearing)) << saver.Stderr();
-    std::this_thread::sleep_for(2000ms);
+    // Two seconds of the running saver, as the recording has them (it reaches the file in
+    // pieces): counted in samples, not by the wall clock.
+    const std::size_t shown = recording.Samples().size();
+    ASSERT_TRUE(WaitUntil([&] { return recording.Samples().size() >= shown + 2 * 8000u; },
+                          kHearing))
+        << "the recording did not go on";
     EXPECT_TRUE(saver.Running()) << saver.Stderr();
     const std::size_t silent = recording.Samples().size();
     // The recording hears what is played: a tone played after the saver's start is heard.
