@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/AsciiCase.h"
+#include "package/Cp1252.h"
 
 namespace lumivale {
 namespace {
@@ -71,38 +72,9 @@ bool IsWindows1252Label(std::string_view label) {
                 "csisolatin1", "us-ascii", "ascii", "ansi_x3.4-1968", "iso646-us", "csascii"});
 }
 
-// Windows-1252 bytes 0x80 to 0x9F; the five undefined ones stay C1 controls, as browsers keep them.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
+// Windows-1252 bytes 0x80 to 0x9F: the five undefined ones stay C1 controls, as browsers keep them.
 std::string FromWindows1252(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80)
-            out += ch;
-        else if (b < 0xA0)
-            AppendUtf8(out, kWindows1252High[b - 0x80]);
-        else
-            AppendUtf8(out, b);
-    }
-    return out;
+    return Cp1252ToUtf8(bytes);
 }
 
 std::string Decode(QStringDecoder& decoder, std::string_view bytes) {

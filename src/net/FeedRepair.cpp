@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/HtmlEntities.h"
+#include "package/Cp1252.h"
 
 namespace lumivale {
 namespace {
@@ -16,12 +17,6 @@ constexpr std::size_t kMaxDigits = 8;
 // with the square of the attributes of one element.
 constexpr std::size_t kMaxTag = std::size_t{1} << 20;
 constexpr std::size_t kMaxAttributes = 256;
-
-// What browsers show for the references &#128; to &#159;: the windows-1252 characters.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -52,21 +47,6 @@ int HexValue(char c) {
 bool IsXmlChar(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-std::string Utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // The characters of an HTML reference as XML text: the five that XML marks up stay references.
@@ -271,7 +251,8 @@ class TPass {
             if (tooLong || !IsXmlChar(value))
                 Replace(at, after, kReplacement);
             else if (value >= 0x80 && value <= 0x9F)
-                Replace(at, after, Utf8Of(kWindows1252High[value - 0x80]));
+                // What browsers show for these: the windows-1252 characters.
+                Replace(at, after, Cp1252ToUtf8(std::string(1, static_cast<char>(value))));
             else if (!semicolon)
                 Replace(at, after, std::string(in_.substr(at, after - at)) + ";");
             return after;
