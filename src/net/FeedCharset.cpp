@@ -72,11 +72,6 @@ bool IsWindows1252Label(std::string_view label) {
                 "csisolatin1", "us-ascii", "ascii", "ansi_x3.4-1968", "iso646-us", "csascii"});
 }
 
-// Windows-1252 bytes 0x80 to 0x9F: the five undefined ones stay C1 controls, as browsers keep them.
-std::string FromWindows1252(std::string_view bytes) {
-    return Cp1252ToUtf8(bytes);
-}
-
 std::string Decode(QStringDecoder& decoder, std::string_view bytes) {
     const QString text =
         decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -138,7 +133,8 @@ TFeedUtf8::TFeedUtf8(std::string_view document, std::string_view httpCharset) {
     }
     if (IsWindows1252Label(label)) {
         encoding_ = "windows-1252";
-        owned_ = FromWindows1252(body);
+        // The five bytes without a windows-1252 character stay C1 controls, as browsers keep them.
+        owned_ = Cp1252ToUtf8(body);
         decoded_ = true;
         return;
     }
