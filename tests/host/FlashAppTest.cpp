@@ -78,19 +78,6 @@ class FlashApp : public ::testing::Test {
         if (geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
         return env;
     }
-    static std::vector<std::string> Slides(const SaverProcess& saver) {
-        std::vector<std::string> slides;
-        for (const auto& line : saver.Log())
-            if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
-        return slides;
-    }
-    static bool WaitForSlides(const SaverProcess& saver, std::size_t count,
-                              std::chrono::milliseconds timeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (Slides(saver).size() < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        return Slides(saver).size() >= count;
-    }
     // The screen's middle pixel.
     QRgb Middle(const std::string& name) {
         const auto file = dir_ / (name + ".png");
@@ -128,8 +115,8 @@ TEST_F(FlashApp, TheMovieShowsItsBackgroundUntilItQuitsThenTheNextItemFollows) {
         SaverProcess saver(dir_, exe, {"/s"}, Env());
         ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
         EXPECT_TRUE(WaitForColour(colour, "movie")) << packed << saver.Stderr();
-        ASSERT_TRUE(WaitForSlides(saver, 2, 30s)) << saver.Stderr();
-        EXPECT_EQ(Slides(saver)[1], "1 0");
+        ASSERT_TRUE(WaitForTracedSlides(saver, 2, 30s)) << saver.Stderr();
+        EXPECT_EQ(TracedSlides(saver)[1], "1 0");
         EXPECT_TRUE(WaitForColour(kBlue, "picture")) << saver.Stderr();
         EXPECT_TRUE(saver.Running());
     }
@@ -143,7 +130,7 @@ TEST_F(FlashApp, QuitEndsTheItemWhateverItsDuration) {
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
         ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
-        EXPECT_TRUE(WaitForSlides(saver, 2, 30s)) << duration << saver.Stderr();
+        EXPECT_TRUE(WaitForTracedSlides(saver, 2, 30s)) << duration << saver.Stderr();
         EXPECT_TRUE(saver.Running());
     }
 }
@@ -154,9 +141,9 @@ TEST_F(FlashApp, ThePositiveDurationEndsTheMovie) {
     d.Items.push_back(Picture(kBlue));
     const auto exe = MakeSaver(dir_, "saver", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(WaitForSlides(saver, 1, 30s)) << saver.Stderr();
+    ASSERT_TRUE(WaitForTracedSlides(saver, 1, 30s)) << saver.Stderr();
     // Its Duration (2 s), long before "Seconds" (30 s), brings the picture.
-    EXPECT_TRUE(WaitForSlides(saver, 2, 20s)) << saver.Stderr();
+    EXPECT_TRUE(WaitForTracedSlides(saver, 2, 20s)) << saver.Stderr();
 }
 
 TEST_F(FlashApp, NegativeDurationsAreNotEndedByTheSlideTimer) {
@@ -170,7 +157,7 @@ TEST_F(FlashApp, NegativeDurationsAreNotEndedByTheSlideTimer) {
         ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
         // Three times "Seconds" later the movie is still the item on screen.
         std::this_thread::sleep_for(3s);
-        EXPECT_EQ(Slides(saver).size(), 1u) << duration;
+        EXPECT_EQ(TracedSlides(saver).size(), 1u) << duration;
         EXPECT_TRUE(Near(Middle("held"), kOrange)) << duration << saver.Stderr();
     }
 }
@@ -185,7 +172,7 @@ TEST_F(FlashApp, MoviesThatCannotPlayArePassedOver) {
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        EXPECT_TRUE(WaitForSlides(saver, 2, kPlayerStart)) << saver.Stderr();
+        EXPECT_TRUE(WaitForTracedSlides(saver, 2, kPlayerStart)) << saver.Stderr();
         EXPECT_NE(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
         EXPECT_TRUE(saver.Running());
     }
@@ -198,7 +185,7 @@ TEST_F(FlashApp, WithoutThePlayerFlashItemsArePassedOverWithOneLine) {
     d.Items.push_back(Picture(kBlue));
     const auto exe = MakeSaver(dir_, "saver", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env((dir_ / "nothing here").string()));
-    ASSERT_TRUE(WaitForSlides(saver, 3, 15s)) << saver.Stderr();
+    ASSERT_TRUE(WaitForTracedSlides(saver, 3, 15s)) << saver.Stderr();
     const std::string err = saver.Stderr();
     const auto first = err.find("Flash items are passed over");
     ASSERT_NE(first, std::string::npos) << err;
@@ -221,7 +208,7 @@ TEST_F(FlashApp, OnlyASaverWithAFlashItemLoadsTheWebEngine) {
         d.Items.push_back(Picture(kBlue));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(WaitForSlides(saver, 1, 15s)) << saver.Stderr();
+        ASSERT_TRUE(WaitForTracedSlides(saver, 1, 15s)) << saver.Stderr();
         if (flash) {
             ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
         } else {

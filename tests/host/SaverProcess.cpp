@@ -258,4 +258,16 @@ bool FocusWindow(const std::string& display, const std::string& title,
                    display, nullptr, timeout) == 0;
 }
 
+std::vector<std::string> TracedSlides(const SaverProcess& saver) {
+    std::vector<std::string> slides;
+    for (const auto& line : saver.Log())
+        if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
+    return slides;
+}
+
+bool WaitForTracedSlides(const SaverProcess& saver, std::size_t count,
+                         std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return TracedSlides(saver).size() >= count; }, timeout, 20ms);
+}
+
 }  // namespace lumivale::test

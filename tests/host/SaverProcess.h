@@ -92,6 +92,12 @@ std::string Missing(const std::vector<std::string>& programs);
 bool FocusWindow(const std::string& display, const std::string& title,
                  std::chrono::milliseconds timeout = 30s);
 
+// The "item slot" of each "Trace Slide" line the saver has logged, in order.
+std::vector<std::string> TracedSlides(const SaverProcess& saver);
+// Waits until the saver has traced `count` slides; false after the timeout.
+bool WaitForTracedSlides(const SaverProcess& saver, std::size_t count,
+                         std::chrono::milliseconds timeout);
+
 // Polls `condition` every `step` until it holds (true) or the timeout passes (false).
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds timeout,

@@ -41,18 +41,11 @@ class SlideshowApp : public ::testing::Test {
                 {"XDG_RUNTIME_DIR", dir_.Path().string()},
                 {"DISPLAY", ""}};
     }
-    // The "Slide item slot" lines of the log, in order.
-    static std::vector<std::string> Slides(const SaverProcess& saver) {
-        std::vector<std::string> slides;
-        for (const auto& line : saver.Log())
-            if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
-        return slides;
-    }
     // Waits (bounded) until `count` slides were loaded.
     static std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count) {
-        for (int i = 0; i < 150 && Slides(saver).size() < count; ++i)
+        for (int i = 0; i < 150 && TracedSlides(saver).size() < count; ++i)
             std::this_thread::sleep_for(100ms);
-        return Slides(saver);
+        return TracedSlides(saver);
     }
     ScratchDir dir_;
 };
@@ -96,11 +89,11 @@ TEST_F(SlideshowApp, TheScreenShowsEachItemInTurn) {
                     return false;
                 const QImage image(QString::fromStdString(shot.string()));
                 centre = image.isNull() ? 0 : image.pixel(80, 60) & 0xFFFFFF;
-                return centre == (expected[k] & 0xFFFFFF) || Slides(saver).size() > k + 1;
+                return centre == (expected[k] & 0xFFFFFF) || TracedSlides(saver).size() > k + 1;
             },
             10s);
         EXPECT_EQ(centre, expected[k] & 0xFFFFFF) << "slide " << k;
-        EXPECT_EQ(Slides(saver).size(), k + 1) << "the slide changed before it was seen";
+        EXPECT_EQ(TracedSlides(saver).size(), k + 1) << "the slide changed before it was seen";
     }
 }
 
@@ -144,7 +137,7 @@ TEST_F(SlideshowApp, APanningPictureMovesOnScreenWithoutASlideChange) {
             return !later.isNull() && later != first;
         },
         8s, 100ms);
-    EXPECT_EQ(Slides(saver).size(), 1u) << "the slide changed between the screenshots";
+    EXPECT_EQ(TracedSlides(saver).size(), 1u) << "the slide changed between the screenshots";
     EXPECT_TRUE(moved) << "the picture did not move";
 }
 
@@ -164,7 +157,7 @@ TEST_F(SlideshowApp, AnEmptyPackageShowsOnlyTheBackground) {
     SaverProcess saver(dir_, exe, {"/s"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
     std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(Slides(saver).empty());
+    EXPECT_TRUE(TracedSlides(saver).empty());
     EXPECT_TRUE(saver.Running());
 }
 
@@ -236,7 +229,7 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
         if (line.rfind("Trace Slide ", 0) == 0) held.push_back(line.substr(12));
     }
     std::this_thread::sleep_for(2500ms);
-    EXPECT_EQ(Slides(saver), held) << "slides changed while paused";
+    EXPECT_EQ(TracedSlides(saver), held) << "slides changed while paused";
 
     ASSERT_EQ(click(*back), 0);
     const auto after = WaitForSlides(saver, held.size() + 1);
@@ -244,7 +237,7 @@ TEST_F(SlideshowApp, PresentationPauseHoldsTheSlideAndBackShowsThePreviousOne) {
     const int shown = held.back()[0] - '0';
     EXPECT_EQ(after.back(), std::to_string((shown + 2) % 3) + " 0");  // the one before
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(Slides(saver).size(), after.size());  // still paused
+    EXPECT_EQ(TracedSlides(saver).size(), after.size());  // still paused
 
     ASSERT_TRUE(FocusWindow(x.Display(), "Slideshow Test")) << saver.Stderr();
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);

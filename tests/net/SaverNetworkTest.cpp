@@ -76,18 +76,12 @@ class SaverNetwork : public ::testing::Test {
     TSettingsStore Store() const {
         return TSettingsStore(TSettingsStore::RootUnder(dir_ / "config"));
     }
-    static std::vector<std::string> Slides(const SaverProcess& saver) {
-        std::vector<std::string> slides;
-        for (const auto& line : saver.Log())
-            if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
-        return slides;
-    }
     static std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
                                                   std::chrono::milliseconds timeout = 20s) {
         const auto end = std::chrono::steady_clock::now() + timeout;
-        while (Slides(saver).size() < count && std::chrono::steady_clock::now() < end)
+        while (TracedSlides(saver).size() < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(100ms);
-        return Slides(saver);
+        return TracedSlides(saver);
     }
     static bool Shown(const std::vector<std::string>& slides, const std::string& item) {
         for (const auto& s : slides)

@@ -78,19 +78,6 @@ class SoundApp : public ::testing::Test {
         stderr_ = saver.Stderr();
         return recording.Stop();
     }
-    static std::vector<std::string> Slides(const SaverProcess& saver) {
-        std::vector<std::string> slides;
-        for (const auto& line : saver.Log())
-            if (line.rfind("Trace Slide ", 0) == 0) slides.push_back(line.substr(12));
-        return slides;
-    }
-    static bool WaitForSlides(const SaverProcess& saver, std::size_t count,
-                              std::chrono::milliseconds timeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (Slides(saver).size() < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        return Slides(saver).size() >= count;
-    }
 
     ScratchDir dir_;
     std::unique_ptr<PulseServer> pulse_;
@@ -124,8 +111,8 @@ TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
     // Two seconds of the running saver, as the recording has them (it reaches the file in
     // pieces): counted in samples, not by the wall clock.
     const std::size_t shown = recording.Samples().size();
-    ASSERT_TRUE(WaitUntil([&] { return recording.Samples().size() >= shown + 2 * 8000u; },
-                          kHearing))
+    ASSERT_TRUE(
+        WaitUntil([&] { return recording.Samples().size() >= shown + 2 * 8000u; }, kHearing))
         << "the recording did not go on";
     EXPECT_TRUE(saver.Running()) << saver.Stderr();
     const std::size_t silent = recording.Samples().size();
@@ -171,14 +158,14 @@ TEST_F(SoundApp, AVideoPlaysWithItsSoundAndTheNextItemFollowsItsEnd) {
     const auto exe = MakeSaver(dir_, "saver", d);
     MonitorRecording recording(*pulse_, dir_ / "heard.raw");
     SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(WaitForSlides(saver, 1, kHearing)) << saver.Stderr();
+    ASSERT_TRUE(WaitForTracedSlides(saver, 1, kHearing)) << saver.Stderr();
     const auto started = std::chrono::steady_clock::now();
     // The slide timer (30 s) is off: only the video's end brings the next item.
-    ASSERT_TRUE(WaitForSlides(saver, 2, kHearing)) << saver.Stderr();
+    ASSERT_TRUE(WaitForTracedSlides(saver, 2, kHearing)) << saver.Stderr();
     const auto played = std::chrono::steady_clock::now() - started;
     EXPECT_GE(played, 1s);
-    EXPECT_EQ(Slides(saver)[0], "0 0");
-    EXPECT_EQ(Slides(saver)[1], "1 0");
+    EXPECT_EQ(TracedSlides(saver)[0], "0 0");
+    EXPECT_EQ(TracedSlides(saver)[1], "1 0");
     EXPECT_GT(Peak(recording.Stop()), kHeard) << saver.Stderr();
 }
 
@@ -217,22 +204,22 @@ TEST_F(SoundApp, TenVideosInARowAreEachSeenOnScreen) {
     env["DISPLAY"] = x.Display();
     SaverProcess saver(dir_, exe, {"/s"}, env);
     for (std::size_t k = 0; k < kVideos; ++k) {
-        ASSERT_TRUE(WaitForSlides(saver, k + 1, 15s)) << "video " << k << saver.Stderr();
-        ASSERT_EQ(Slides(saver)[k], std::to_string(k) + " 0");
+        ASSERT_TRUE(WaitForTracedSlides(saver, k + 1, 15s)) << "video " << k << saver.Stderr();
+        ASSERT_EQ(TracedSlides(saver)[k], std::to_string(k) + " 0");
         // Looked at until its picture shows, while it is still the item on screen.
         bool seen = false;
-        for (int shot = 0; shot < 20 && !seen && Slides(saver).size() == k + 1; ++shot) {
+        for (int shot = 0; shot < 20 && !seen && TracedSlides(saver).size() == k + 1; ++shot) {
             const auto file = dir_ / ("video" + std::to_string(k) + ".png");
             ASSERT_EQ(RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, file.string()},
                               x.Display()),
                       0);
             const QImage image(QString::fromStdString(file.string()));
             seen = !image.isNull() && RedOrGreen(image.pixel(160, 120)) &&
-                   Slides(saver).size() == k + 1;
+                   TracedSlides(saver).size() == k + 1;
         }
         EXPECT_TRUE(seen) << "video " << k << " was not seen\n" << saver.Stderr();
     }
-    EXPECT_TRUE(WaitForSlides(saver, kVideos + 1, 15s)) << saver.Stderr();
+    EXPECT_TRUE(WaitForTracedSlides(saver, kVideos + 1, 15s)) << saver.Stderr();
     EXPECT_EQ(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
 }
 
@@ -249,9 +236,9 @@ TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
         d.Items.push_back(Picture(qRgb(255, 0, 0)));
         const auto exe = MakeSaver(dir_, "saver", d);
         SaverProcess saver(dir_, exe, {"/s"}, Env());
-        EXPECT_TRUE(WaitForSlides(saver, 2, kHearing)) << item.Record.Ext << saver.Stderr();
-        if (Slides(saver).size() >= 2) {
-            EXPECT_EQ(Slides(saver)[1], "1 0") << item.Record.Ext;
+        EXPECT_TRUE(WaitForTracedSlides(saver, 2, kHearing)) << item.Record.Ext << saver.Stderr();
+        if (TracedSlides(saver).size() >= 2) {
+            EXPECT_EQ(TracedSlides(saver)[1], "1 0") << item.Record.Ext;
         }
         EXPECT_TRUE(saver.Running()) << item.Record.Ext;
     }
