@@ -139,21 +139,21 @@ void BM_PreparedSlideFromJpeg12Mp(benchmark::State& state) {
     const MemoryByteSource source(file);
     const TPackage package = ReadPackage(source);
     TMonitorBackgrounds backgrounds;
-    backgrounds[0].SetSize(1920, 1080);
-    backgrounds[0].Clear(TColor32(0xFF203040u));
+    auto background = std::make_shared<TBitmap32>(1920, 1080);
+    background->Clear(TColor32(0xFF203040u));
+    backgrounds[0] = std::move(background);
     TPreparationContext c;
     c.Package = &package;
     c.Source = &source;
     c.Settings = ConfigFromPackage(package.Trailer, package.Strings.Effect());
-    c.Backgrounds = &backgrounds;
     c.SlotSizes[0] = c.MonitorSizes[0] = {1920, 1080};
     c.TempFolder = std::filesystem::temp_directory_path();
     c.Random = [](std::int32_t) { return 0; };
-    TSlidePreparer preparer(std::move(c));
-    preparer.Prepare(0, -1);  // warm: the first slide's memory is new to the process
+    const TSlideRequest request{.Item = 0, .PreviousSlot = -1, .Backgrounds = backgrounds};
+    PrepareSlide(c, request);  // warm: the first slide's memory is new to the process
     for (auto _ : state) {
-        preparer.Prepare(0, -1);
-        if (preparer.ImageRect != TRect{240, 0, 1680, 1080}) state.SkipWithError("not placed");
+        const TPreparedSlide slide = PrepareSlide(c, request);
+        if (slide.ImageRect != TRect{240, 0, 1680, 1080}) state.SkipWithError("not placed");
     }
     state.SetLabel("4000x3000 JPEG -> 1440x1080 on 1920x1080");
 }

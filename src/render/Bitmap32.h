@@ -1,14 +1,14 @@
 #pragma once
 // The 32-bit bitmap every frame is drawn in: 0xAARRGGBB pixels, not premultiplied, rows top to
 // bottom without padding (the memory layout of QImage::Format_ARGB32). A bitmap carries how it
-// is drawn onto others (opaque or blended, master alpha, nearest or linear resampling) and a
-// lock that threads take around drawing it or into it.
+// is drawn onto others (opaque or blended, master alpha, nearest or linear resampling). A
+// bitmap has no lock: one thread at a time owns it, and one shared between threads is only read
+// (held as `std::shared_ptr<const TBitmap32>`, replaced by a new one, never written again).
 // Pixel memory from 4 MiB on (1366 x 768 and larger) is mapped in whole 2 MiB pages that the
 // kernel may back with huge pages: a fresh full-screen bitmap then costs a few page faults
 // instead of thousands (on a virtual machine most of its price), for at most 2 MiB unused.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +19,14 @@ namespace lumivale {
 
 enum class TDrawMode { Opaque, Blend };
 enum class TResampler { Nearest, Linear };
+
+// How a bitmap is drawn onto another: a draw given settings of its own leaves the source as it
+// is (a shared source is never changed to draw it differently).
+struct TDrawSettings {
+    TDrawMode Mode = TDrawMode::Opaque;
+    std::uint8_t MasterAlpha = 255;
+    TResampler Resampler = TResampler::Nearest;
+};
 
 // A size no bitmap may have: negative, or larger than the limits below.
 class TBitmapError : public std::runtime_error {
@@ -43,7 +51,7 @@ class TBitmap32 {
     TBitmap32() = default;
     // Cleared to 0 (transparent black). Throws TBitmapError for a size beyond the limits.
     TBitmap32(std::int32_t width, std::int32_t height);
-    // Copies pixels and drawing settings; the copy has its own lock.
+    // Copies pixels and drawing settings.
     TBitmap32(const TBitmap32& other);
     TBitmap32& operator=(const TBitmap32& other);
     TBitmap32(TBitmap32&& other) noexcept;
@@ -86,6 +94,7 @@ class TBitmap32 {
     void SetMasterAlpha(std::uint8_t alpha) { masterAlpha_ = alpha; }
     TResampler Resampler() const { return resampler_; }
     void SetResampler(TResampler resampler) { resampler_ = resampler; }
+    TDrawSettings DrawSettings() const { return {drawMode_, masterAlpha_, resampler_}; }
 
     void Clear(TColor32 color = clTransparent32);
     // Writes the colour into the part of `rect` inside the bitmap.
@@ -108,11 +117,6 @@ class TBitmap32 {
     void DrawTo(TBitmap32& dest, const TRect& dstRect, const TRect& srcRect) const;
     void DrawTo(TBitmap32& dest, const TRect& dstRect, const TFloatRect& srcRect) const;
 
-    // The lock of this bitmap's canvas: held around drawing it from several threads.
-    void Lock() const { lock_.lock(); }
-    void Unlock() const { lock_.unlock(); }
-    std::recursive_mutex& CanvasLock() const { return lock_; }
-
   private:
     using Pixels = std::unique_ptr<std::uint32_t[], TPixelRelease>;
     // Memory for n pixels; `zeroed` tells whether every pixel is known to be 0.
@@ -124,16 +128,12 @@ class TBitmap32 {
     TDrawMode drawMode_ = TDrawMode::Opaque;
     std::uint8_t masterAlpha_ = 255;
     TResampler resampler_ = TResampler::Nearest;
-    mutable std::recursive_mutex lock_;  // never copied or moved: each bitmap keeps its own
 };
 
 // The draw behind DrawTo with the settings given instead of the source's own.
 void DrawBitmap(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                 const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
                 TResampler resampler);
-
-// Holds a bitmap's canvas lock for a scope.
-using TCanvasLockGuard = std::lock_guard<std::recursive_mutex>;
 
 // Throws TBitmapError unless a bitmap of width x height may be made.
 void CheckBitmapSize(std::int64_t width, std::int64_t height);

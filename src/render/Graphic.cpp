@@ -44,7 +44,6 @@ std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path) {
 void TGraphic::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     TBitmap32 decoded;
     const bool opaque = DecodeInto(decoded, bytes);
-    const TCanvasLockGuard lock(picture_.CanvasLock());
     picture_ = std::move(decoded);
     opaque_ = opaque;
 }
@@ -59,7 +58,6 @@ bool TGraphic::DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> byte
 }
 
 TBitmap32 TGraphic::TakePicture() {
-    const TCanvasLockGuard lock(picture_.CanvasLock());
     TBitmap32 taken = std::move(picture_);
     opaque_ = false;
     return taken;
@@ -82,16 +80,6 @@ bool TThreadSafeJpegImage::DecodeInto(TBitmap32& picture, std::span<const std::u
     const TPictureHeader header = ReadPictureHeader(bytes);
     full_ = {header.Width, header.Height};
     return DecodePictureInto(picture, bytes, ShowOptions());
-}
-
-void TThreadSafeJpegImage::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
-    const TCanvasLockGuard lock(picture_.CanvasLock());
-    DrawPicture(picture_, canvas, x, y);
-}
-
-void TThreadSafeBitmap::Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const {
-    const TCanvasLockGuard lock(picture_.CanvasLock());
-    DrawPicture(picture_, canvas, x, y);
 }
 
 std::unique_ptr<TGraphic> CreateGraphicForExtension(const std::string& ext) {

@@ -81,8 +81,8 @@ class TPngGraphic final : public TGraphic {
     TGraphicKind Kind() const override { return TGraphicKind::Png; }
 };
 
-// Graphics that may be drawn from several threads: Draw holds the lock of the decoded
-// picture's canvas.
+// Graphics that may be drawn from several threads: Draw only reads the decoded picture, which
+// nothing changes once it is loaded.
 class TThreadSafeJpegImage final : public TGraphic {
   public:
     TThreadSafeJpegImage() = default;
@@ -90,7 +90,6 @@ class TThreadSafeJpegImage final : public TGraphic {
     // The picture's size as shown, whatever the reduction it was decoded with.
     std::int32_t FullWidth() const { return full_.X; }
     std::int32_t FullHeight() const { return full_.Y; }
-    void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const override;
 
   protected:
     bool DecodeInto(TBitmap32& picture, std::span<const std::uint8_t> bytes) override;
@@ -103,7 +102,6 @@ class TThreadSafeBitmap final : public TGraphic {
   public:
     TThreadSafeBitmap() = default;
     TGraphicKind Kind() const override { return TGraphicKind::Bitmap; }
-    void Draw(TBitmap32& canvas, std::int32_t x, std::int32_t y) const override;
 };
 
 // Any format Qt reads, chosen by content (the generic picture loader).

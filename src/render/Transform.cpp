@@ -104,9 +104,9 @@ std::uint32_t SampleLinear(const TBitmap32& src, const TRect& area, double fx, d
 // inside the source (nearly all of a picture), filtered in integers, and the few at the
 // picture's edges, filtered by the general sample; pixels the picture does not reach are not
 // touched at all. Opaque samples at full master alpha go straight into the destination.
-void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
-                      std::int32_t left, std::int32_t right, std::vector<std::uint32_t>& row,
-                      std::int32_t y) {
+void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TDrawSettings& how,
+                      const TRect& area, const Homography& h, std::int32_t left, std::int32_t right,
+                      std::vector<std::uint32_t>& row, std::int32_t y) {
     constexpr double kOne = 65536.0;
     const double px = left + 0.5, py = y + 0.5;
     const double u = h[0] * px + h[1] * py + h[2] - 0.5, v = h[3] * px + h[4] * py + h[5] - 0.5;
@@ -137,8 +137,8 @@ void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, 
              reached);
     if (inside.First >= inside.Last) inside = {reached.Last, reached.Last};
 
-    const TDrawMode mode = src.DrawMode();
-    const std::uint8_t master = src.MasterAlpha();
+    const TDrawMode mode = how.Mode;
+    const std::uint8_t master = how.MasterAlpha;
     const bool direct = mode != TDrawMode::Blend || master == 255;
     std::uint32_t* line = dest.Scanline(y) + left;
     std::uint32_t* out = direct ? line : row.data();
@@ -163,11 +163,11 @@ void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TRect& area, 
                          static_cast<std::size_t>(reached.Last - reached.First), master);
 }
 
-void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homography& h,
-          const std::array<TFloatPoint, 4>& corners) {
+void Draw(TBitmap32& dest, const TBitmap32& src, const TDrawSettings& how, const TRect& area,
+          const Homography& h, const std::array<TFloatPoint, 4>& corners) {
     if (dest.Empty() || area.IsEmpty()) return;
-    const TDrawMode mode = src.DrawMode();
-    const std::uint8_t master = src.MasterAlpha();
+    const TDrawMode mode = how.Mode;
+    const std::uint8_t master = how.MasterAlpha;
     if (mode == TDrawMode::Blend && master == 0) return;
     double minX = corners[0].X, maxX = minX, minY = corners[0].Y, maxY = minY;
     for (const auto& c : corners) {
@@ -183,7 +183,7 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
                             static_cast<std::int32_t>(std::min(1e9, std::ceil(maxY) + 1))}
                           .Intersect(dest.BoundsRect());
     if (box.IsEmpty()) return;
-    const bool linear = src.Resampler() == TResampler::Linear;
+    const bool linear = how.Resampler == TResampler::Linear;
     const bool affine = h[6] == 0 && h[7] == 0 && h[8] == 1;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(box.Width()));
     std::vector<bool> hit(row.size());
@@ -200,8 +200,8 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
         for (std::int32_t top = box.Top; top < box.Bottom; top += kBand)
             for (std::int32_t left = box.Left; left < box.Right; left += kTile)
                 for (std::int32_t y = top; y < std::min(top + kBand, box.Bottom); ++y)
-                    DrawAffineLinear(dest, src, area, h, left, std::min(left + kTile, box.Right),
-                                     row, y);
+                    DrawAffineLinear(dest, src, how, area, h, left,
+                                     std::min(left + kTile, box.Right), row, y);
         return;
     }
     for (std::int32_t y = box.Top; y < box.Bottom; ++y) {
@@ -244,6 +244,11 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TRect& area, const Homogr
 }  // namespace
 
 void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t) {
+    Transform(dest, src, t, src.DrawSettings());
+}
+
+void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t,
+               const TDrawSettings& how) {
     if (src.Empty()) return;
     const TRect area = SourcePixels(src, t.SrcRect);
     std::array<double, 6> inv{};
@@ -253,7 +258,7 @@ void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformatio
     const std::array<TFloatPoint, 4> corners{
         t.Transform({r.Left, r.Top}), t.Transform({r.Right, r.Top}),
         t.Transform({r.Right, r.Bottom}), t.Transform({r.Left, r.Bottom})};
-    Draw(dest, src, area, h, corners);
+    Draw(dest, src, how, area, h, corners);
 }
 
 namespace {
@@ -313,12 +318,17 @@ bool QuadToRectMapping(const std::array<TFloatPoint, 4>& quad, const TFloatRect&
 }
 
 void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t) {
+    Transform(dest, src, t, src.DrawSettings());
+}
+
+void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t,
+               const TDrawSettings& how) {
     if (src.Empty()) return;
     const TRect area = SourcePixels(src, t.SrcRect);
     if (area.IsEmpty()) return;
     THomography h{};
     if (!QuadToRectMapping(t.Corners, TFloatRect(area), h)) return;
-    Draw(dest, src, area, h, t.Corners);
+    Draw(dest, src, how, area, h, t.Corners);
 }
 
 }  // namespace lumivale

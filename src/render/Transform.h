@@ -48,7 +48,12 @@ struct TProjectiveTransformation {
     std::array<TFloatPoint, 4> Corners{};
 };
 
+// In the source's own draw settings, or in those given.
 void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t);
 void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t);
+void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t,
+               const TDrawSettings& how);
+void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t,
+               const TDrawSettings& how);
 
 }  // namespace lumivale

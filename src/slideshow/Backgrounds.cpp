@@ -75,39 +75,47 @@ std::unique_ptr<TGraphic> LoadBackgroundPicture(const TPackage& package, const B
     return g;
 }
 
-void PaintStartupBackgrounds(TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
-                             const TBackgroundLayout& layout, const TRandomInt& random,
-                             const TGraphic* picture, const TDesktopGrabber& grab) {
+TMonitorBackgrounds PaintStartupBackgrounds(TBackgroundSettings& settings,
+                                            const TBackgroundLayout& layout,
+                                            const TRandomInt& random, const TGraphic* picture,
+                                            const TDesktopGrabber& grab) {
     const Choice c = Choose(settings, random);
     settings.BackgroundColor = c.Color1;
     settings.BackgroundColor2 = c.Color2;
     settings.BackgroundStyle = c.Style;
+    TMonitorBackgrounds backgrounds;
     for (std::int32_t i = 0; i < std::min(layout.Count, MaxMonitors); ++i) {
-        TBitmap32& b = backgrounds[static_cast<std::size_t>(i)];
-        const TCanvasLockGuard lock(b.CanvasLock());
         const TPoint size = layout.Sizes[static_cast<std::size_t>(i)];
-        b.SetSize(size.X, size.Y);
+        auto b = std::make_shared<TBitmap32>(size.X, size.Y);
         // Where the desktop cannot be captured (a Wayland session, a daemon's window), the
         // background colours stand in for it.
         if (!settings.BackgroundFromDesktop ||
-            !CaptureDesktop(b, layout.Monitors[static_cast<std::size_t>(i)], grab))
-            Paint(b, c);
+            !CaptureDesktop(*b, layout.Monitors[static_cast<std::size_t>(i)], grab))
+            Paint(*b, c);
         if (picture != nullptr)
-            DrawGraphicByMode(b, b.Width(), b.Height(), settings.BackgroundImageMode, *picture);
+            DrawGraphicByMode(*b, b->Width(), b->Height(), settings.BackgroundImageMode, *picture);
+        b->ResetAlpha(255);
+        backgrounds[static_cast<std::size_t>(i)] = std::move(b);
     }
+    return backgrounds;
 }
 
-void PaintMonitorBackgrounds(const TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
-                             std::int32_t count, const TRandomInt& random,
-                             const TGraphic* picture) {
+TMonitorBackgrounds PaintMonitorBackgrounds(const TBackgroundSettings& settings,
+                                            const TMonitorBackgrounds& current, std::int32_t count,
+                                            const TRandomInt& random, const TGraphic* picture) {
     const Choice c = Choose(settings, random);
+    TMonitorBackgrounds backgrounds;
     for (std::int32_t i = 0; i < std::min(count, MaxMonitors); ++i) {
-        TBitmap32& b = backgrounds[static_cast<std::size_t>(i)];
-        const TCanvasLockGuard lock(b.CanvasLock());
-        Paint(b, c);
+        const auto& old = current[static_cast<std::size_t>(i)];
+        auto b = old ? std::make_shared<TBitmap32>(old->Width(), old->Height())
+                     : std::make_shared<TBitmap32>();
+        Paint(*b, c);
         if (picture != nullptr)
-            DrawGraphicByMode(b, b.Width(), b.Height(), settings.BackgroundImageMode, *picture);
+            DrawGraphicByMode(*b, b->Width(), b->Height(), settings.BackgroundImageMode, *picture);
+        b->ResetAlpha(255);
+        backgrounds[static_cast<std::size_t>(i)] = std::move(b);
     }
+    return backgrounds;
 }
 
 }  // namespace lumivale

@@ -17,8 +17,9 @@
 
 namespace lumivale {
 
-// One bitmap per monitor slot, each read and written under its own canvas lock.
-using TMonitorBackgrounds = std::array<TBitmap32, MaxMonitors>;
+// One bitmap per monitor slot (none for slots not in use), opaque. They are shared between the
+// show and its preparations and only read: a background that changes is replaced by a new one.
+using TMonitorBackgrounds = std::array<std::shared_ptr<const TBitmap32>, MaxMonitors>;
 
 // The background settings of the package (colours as stored, 0x00BBGGRR).
 struct TBackgroundSettings {
@@ -57,13 +58,16 @@ std::unique_ptr<TGraphic> LoadBackgroundPicture(const TPackage& package, const B
 
 // Start-up painting: random colours and style are drawn (and stored back into `settings`),
 // each slot is sized and painted (or captured), then the picture drawn over it.
-void PaintStartupBackgrounds(TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
-                             const TBackgroundLayout& layout, const TRandomInt& random,
-                             const TGraphic* picture, const TDesktopGrabber& grab);
+TMonitorBackgrounds PaintStartupBackgrounds(TBackgroundSettings& settings,
+                                            const TBackgroundLayout& layout,
+                                            const TRandomInt& random, const TGraphic* picture,
+                                            const TDesktopGrabber& grab);
 
 // The repaint before an item (when RepaintBackgroundEachItem is set and the backgrounds do
-// not come from the desktop): random colours and style drawn afresh without storing them.
-void PaintMonitorBackgrounds(const TBackgroundSettings& settings, TMonitorBackgrounds& backgrounds,
-                             std::int32_t count, const TRandomInt& random, const TGraphic* picture);
+// not come from the desktop): new backgrounds of the sizes of `current`, random colours and
+// style drawn afresh without storing them.
+TMonitorBackgrounds PaintMonitorBackgrounds(const TBackgroundSettings& settings,
+                                            const TMonitorBackgrounds& current, std::int32_t count,
+                                            const TRandomInt& random, const TGraphic* picture);
 
 }  // namespace lumivale

@@ -6,6 +6,7 @@
 #endif
 
 #include "base/Report.h"
+#include "base/TempFolder.h"
 #include "render/PixelPool.h"
 
 namespace lumivale {
@@ -21,16 +22,13 @@ constexpr int kPreloaderNice = 5;
 }  // namespace
 
 TImageLoaderThread::TImageLoaderThread(TPreparationContext context, QObject& gui,
-                                       std::function<void(std::int32_t item)> prepared, TJob job)
+                                       std::function<void(TPreparedSlide)> prepared, TJob job)
     // Closing ends a job at its next step: it reads the thread's terminated flag.
-    : preparer_([&] {
+    : context_([&] {
           context.Cancel = &terminated_;
           return std::move(context);
       }()),
-      job_(job ? std::move(job)
-               : TJob([](TSlidePreparer& p, std::int32_t item, std::int32_t lastSlot) {
-                     p.Prepare(item, lastSlot);
-                 })),
+      job_(job ? std::move(job) : TJob(PrepareSlide)),
       gui_(gui),
       prepared_(std::move(prepared)),
       thread_([this] { Body(); }) {}
@@ -45,31 +43,36 @@ TImageLoaderThread::~TImageLoaderThread() {
     thread_.join();
 }
 
-void TImageLoaderThread::RequestPreload(std::int32_t item, std::int32_t lastSlot) {
+void TImageLoaderThread::RequestPreload(TSlideRequest request) {
     {
         std::lock_guard guard(queueLock_);
-        queued_ = true;
-        queuedItem_ = item;
-        queuedLastSlot_ = lastSlot;
+        queued_ = std::move(request);
         queuedNumber_ = ++requested_;
     }
     wake_.notify_one();
 }
 
-void TImageLoaderThread::PrepareNow(std::int32_t item, std::int32_t lastSlot) {
-    if (Busy()) return;
-    preparedItem_ = RunJob(item, lastSlot);
+TPreparedSlide TImageLoaderThread::PrepareNow(const TSlideRequest& request) {
+    if (Busy()) return {};
+    return RunJob(request);
 }
 
-std::int32_t TImageLoaderThread::RunJob(std::int32_t item, std::int32_t lastSlot) {
+TPreparedSlide TImageLoaderThread::RunJob(const TSlideRequest& request) {
+    // The previous job's files go: the slide that used them has been shown or passed over.
+    RemoveTemporaryFile(lastTempFile_);
+    RemoveTemporaryFile(lastTempFile2_);
+    TPreparedSlide slide;
     try {
-        job_(preparer_, item, lastSlot);
+        slide = job_(context_, request);
     } catch (const std::exception& e) {
         // The preload job's error boundary: the item is passed over (nothing is Done).
-        ReportFailure("Item " + std::to_string(item) + " could not be prepared", e);
-        preparer_.Done = false;
+        ReportFailure("Item " + std::to_string(request.Item) + " could not be prepared", e);
+        slide = {};
+        slide.Item = request.Item;
     }
-    return item;
+    lastTempFile_ = slide.TempFile;
+    lastTempFile2_ = slide.TempFile2;
+    return slide;
 }
 
 void TImageLoaderThread::Body() {
@@ -81,22 +84,22 @@ void TImageLoaderThread::Body() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPreloaderNice);
 #endif
     for (;;) {
-        std::int32_t item, lastSlot;
+        TSlideRequest request;
         std::uint64_t number;
         {
             std::unique_lock guard(queueLock_);
-            wake_.wait(guard, [this] { return queued_ || terminated_; });
+            wake_.wait(guard, [this] { return queued_.has_value() || terminated_; });
             if (terminated_) return;
-            queued_ = false;
-            item = queuedItem_;
-            lastSlot = queuedLastSlot_;
+            request = std::move(*queued_);
+            queued_.reset();
             number = queuedNumber_;
         }
-        const std::int32_t prepared = RunJob(item, lastSlot);
+        auto slide = std::make_shared<TPreparedSlide>(RunJob(request));
+        request = {};  // the backgrounds are let go here, not kept until the next request
         if (terminated_) return;
         if (firstJob_) {
             // The frames of the slide changes to come, made now rather than in the first one.
-            const TPoint size = preparer_.Context().SlotSizes[0];
+            const TPoint size = context_.SlotSizes[0];
             try {
                 TPixelPool::Prefault(size.X, size.Y, kPrefaultFrames);
             } catch (const std::exception& e) {
@@ -104,13 +107,12 @@ void TImageLoaderThread::Body() {
             }
             firstJob_ = false;
         }
-        // The result goes to the GUI thread; a newer request keeps the preloader busy there.
+        // The slide goes to the GUI thread; a newer request keeps the preloader busy there.
         gui_.Post(
-            [this, prepared, number] {
+            [this, slide, number] {
                 if (number != requested_) return;
                 handedOver_ = number;
-                preparedItem_ = prepared;
-                if (prepared_) prepared_(prepared);
+                if (prepared_) prepared_(std::move(*slide));
             },
             stop_.get_token());
     }

@@ -20,10 +20,9 @@ namespace lumivale {
 
 namespace {
 
-std::unique_ptr<TBitmap32> CanvasWithBackground(TPoint size, TBitmap32& background) {
+std::unique_ptr<TBitmap32> CanvasWithBackground(TPoint size, const TBitmap32* background) {
     auto b = std::make_unique<TBitmap32>(size.X, size.Y);
-    const TCanvasLockGuard lock(background.CanvasLock());
-    background.DrawTo(*b, 0, 0);
+    if (background) background->DrawTo(*b, 0, 0);
     return b;
 }
 
@@ -31,11 +30,11 @@ std::unique_ptr<TBitmap32> CanvasWithBackground(TPoint size, TBitmap32& backgrou
 
 void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
                           std::array<std::unique_ptr<TBitmap32>, MaxMonitors>& monitorSlides,
-                          TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
+                          const TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
                           const std::array<TPoint, MaxMonitors>& slotSizes,
                           const std::array<TPoint, MaxMonitors>& monitorSizes, std::int32_t count,
                           TPoint mainSize, bool backgroundsDiffer) {
-    slide = CanvasWithBackground(mainSize, backgrounds[0]);
+    slide = CanvasWithBackground(mainSize, backgrounds[0].get());
     for (std::int32_t i = 1; i < std::min(count, MaxMonitors); ++i) {
         const std::int32_t shown = i == mainMonitor ? 0 : i;
         const TPoint size = monitorSizes[static_cast<std::size_t>(shown)];
@@ -44,7 +43,7 @@ void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
             entry.reset();
         else
             entry = CanvasWithBackground(slotSizes[static_cast<std::size_t>(i)],
-                                         backgrounds[static_cast<std::size_t>(i)]);
+                                         backgrounds[static_cast<std::size_t>(i)].get());
     }
 }
 
@@ -58,24 +57,23 @@ bool IsSafeExtension(const std::string& ext) {
     return true;
 }
 
-TSlidePreparer::TSlidePreparer(TPreparationContext context) : context_(std::move(context)) {}
+namespace {
 
-void TSlidePreparer::Prepare(std::int32_t index, std::int32_t previousSlot) {
-    Done = false;
-    PrepareItem(index, previousSlot);
-    Done = true;
-}
-
-void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) {
-    TPreparationContext& c = context_;
+// The steps of one preparation, writing into `out`; a failed step throws or returns early.
+void PrepareItem(const TPreparationContext& c, const TSlideRequest& request, TPreparedSlide& out) {
     const TPackage& package = *c.Package;
+    std::int32_t index = request.Item;
+    const std::int32_t previousSlot = request.PreviousSlot;
     const auto cancelled = [&c] { return c.Cancel != nullptr && c.Cancel->load(); };
     // 1. Fresh backgrounds for each item.
+    const TMonitorBackgrounds* backgrounds = &request.Backgrounds;
     if (c.BackgroundSettings.RepaintBackgroundEachItem &&
         !c.BackgroundSettings.BackgroundFromDesktop) {
         try {
-            PaintMonitorBackgrounds(c.BackgroundSettings, *c.Backgrounds, c.MonitorCount, c.Random,
-                                    c.BackgroundPicture);
+            out.NewBackgrounds =
+                PaintMonitorBackgrounds(c.BackgroundSettings, request.Backgrounds, c.MonitorCount,
+                                        c.Random, c.BackgroundPicture);
+            backgrounds = &*out.NewBackgrounds;
         } catch (const std::exception& e) {
             ReportFailure("The backgrounds could not be painted again", e);
         }
@@ -88,17 +86,23 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     const bool isPng = ext == ".PNG";
     std::unique_ptr<TGraphic> graphic = item ? CreateGraphicForExtension(item->Ext) : nullptr;
     // 3. Canvases with the backgrounds.
-    SlideBitmap.reset();
-    for (auto& m : MonitorSlideBitmaps) m.reset();
+    std::unique_ptr<TBitmap32> slide;
+    std::array<std::unique_ptr<TBitmap32>, MaxMonitors> monitorSlides;
     try {
-        PrepareSlideCanvases(SlideBitmap, MonitorSlideBitmaps, *c.Backgrounds, c.MainMonitor,
-                             c.SlotSizes, c.MonitorSizes, c.MonitorCount, c.SlotSizes[0],
+        PrepareSlideCanvases(slide, monitorSlides, *backgrounds, c.MainMonitor, c.SlotSizes,
+                             c.MonitorSizes, c.MonitorCount, c.SlotSizes[0],
                              c.BackgroundSettings.BackgroundFromDesktop);
     } catch (const std::exception& e) {
         ReportFailure("The slide canvases could not be made", e);
     }
-    Stream.clear();
-    GifDecoder.reset();
+    if (!slide) return;
+    // The slide goes out as far as it got, whatever step ends the preparation.
+    struct TSlideOut {
+        TPreparedSlide& Out;
+        std::unique_ptr<TBitmap32>& Slide;
+        ~TSlideOut() { Out.Slide = std::move(*Slide); }
+    } slideOut{out, slide};
+    std::vector<std::uint8_t>& stream = out.Stream;
     // 4. No item: the slide is the bare background.
     if (item == nullptr || cancelled()) return;
     // An extension that could not safely end a file name makes the item unreadable.
@@ -106,11 +110,10 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
     try {
         // 5.
         const std::int32_t mode = item->SizeMode != -1 ? item->SizeMode : c.Settings.Stretch;
-        // 6. The previous job's files go; the names follow this item's extension.
-        RemoveTemporaryFile(TempFile);
-        RemoveTemporaryFile(TempFile2);
-        TempFile = c.TempFolder / ("SSIMG_t" + item->Ext);
-        TempFile2 = c.TempFolder / ("SSIMG_t2" + item->Ext);
+        // 6. The names of the item's files follow its extension.
+        out.TempFile = c.TempFolder / ("SSIMG_t" + item->Ext);
+        out.TempFile2 = c.TempFolder / ("SSIMG_t2" + item->Ext);
+        const std::filesystem::path& tempFile = out.TempFile;
         // 7. The bytes.
         const ItemKind kind = KindOfItem(item->Ext);
         const std::string external = index < static_cast<std::int32_t>(package.ExtraItems.size())
@@ -129,35 +132,34 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             gifInput = TGifInput::FromSource(c.SharedSource, std::uint64_t(block.Position),
                                              std::uint64_t(block.Size));
         } else if (gifCandidate) {
-            if (!ExtractBlockToStream(Stream, *c.Source, block)) return;
+            if (!ExtractBlockToStream(stream, *c.Source, block)) return;
             gifInput = TGifInput::FromBytes(
-                std::make_shared<const std::vector<std::uint8_t>>(std::move(Stream)));
-            Stream.clear();
+                std::make_shared<const std::vector<std::uint8_t>>(std::move(stream)));
+            stream.clear();
         } else if (!external.empty()) {
-            if (kind == ItemKind::Flash) Stream = ReadPictureFile(external);
-            std::filesystem::copy_file(external, TempFile,
+            if (kind == ItemKind::Flash) stream = ReadPictureFile(external);
+            std::filesystem::copy_file(external, tempFile,
                                        std::filesystem::copy_options::overwrite_existing);
             graphic.reset();
             fromFile = true;
         } else if (!graphic && kind != ItemKind::Flash) {
-            if (!ExtractBlockToFile(*c.Source, TempFile, block)) return;
+            if (!ExtractBlockToFile(*c.Source, tempFile, block)) return;
             fromFile = true;
         } else {
-            if (!ExtractBlockToStream(Stream, *c.Source, block)) return;
+            if (!ExtractBlockToStream(stream, *c.Source, block)) return;
         }
         // 8. Flash and video items are shown by their players.
         if (kind != ItemKind::Picture || cancelled()) return;
         // 9. The target monitor's background.
-        TargetSlot = (previousSlot + 1) % std::max(1, c.MonitorCount);
-        if (TargetSlot < 0) TargetSlot = 0;
-        {
-            TBitmap32& bg = (*c.Backgrounds)[static_cast<std::size_t>(TargetSlot)];
-            const TCanvasLockGuard lock(bg.CanvasLock());
-            BackgroundBitmap->Assign(bg);
-        }
-        if (TargetSlot != 0 && MonitorSlideBitmaps[static_cast<std::size_t>(TargetSlot)])
-            SlideBitmap->Assign(*MonitorSlideBitmaps[static_cast<std::size_t>(TargetSlot)]);
-        BackgroundBitmap->ResetAlpha(255);
+        std::int32_t& targetSlot = out.TargetSlot;
+        targetSlot = (previousSlot + 1) % std::max(1, c.MonitorCount);
+        if (targetSlot < 0) targetSlot = 0;
+        // Backgrounds are opaque: the slide shares the target slot's.
+        out.Background = (*backgrounds)[static_cast<std::size_t>(targetSlot)];
+        if (!out.Background) out.Background = std::make_shared<const TBitmap32>();
+        if (targetSlot != 0 && monitorSlides[static_cast<std::size_t>(targetSlot)])
+            slide = std::move(monitorSlides[static_cast<std::size_t>(targetSlot)]);
+        TBitmap32& canvas = *slide;
         const TColor32 keyColor = Color32FromWinColor(c.Settings.BackgroundColor);
         TRect placed;
         bool placedEarly = false, takeOver = false, pngTransparent = false;
@@ -166,23 +168,23 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             // 10.-12. A GIF: its header and first frame. Transparent pixels are keyed to the
             // background colour; a GIF of more frames keeps its decoder for the slide to play.
             auto decoder = std::make_unique<TGifDecoder>(std::move(*gifInput));
-            placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), decoder->Width(),
+            placed = ComputePlacement(canvas.Width(), canvas.Height(), decoder->Width(),
                                       decoder->Height(), mode, false, c.Random);
             placedEarly = true;
             if (!decoder->NextFrame()) throw TImageError("The GIF has no frame.");
             image.Assign(decoder->Screen());
             KeyOutGifTransparency(image, keyColor);
-            GifFirstDelayMs = decoder->DelayMs();
-            if (decoder->HasNextFrame()) GifDecoder = std::move(decoder);
+            out.GifFirstDelayMs = decoder->DelayMs();
+            if (decoder->HasNextFrame()) out.GifDecoder = std::move(decoder);
             if (cancelled()) return;
         } else {
             // 10. Decode. A JPEG shown much smaller than it is decodes reduced; its placement
             // follows the full size.
             const std::vector<std::uint8_t> fileBytes =
-                fromFile ? ReadPictureFile(TempFile) : std::vector<std::uint8_t>();
+                fromFile ? ReadPictureFile(tempFile) : std::vector<std::uint8_t>();
             const std::span<const std::uint8_t> bytes =
                 fromFile ? std::span<const std::uint8_t>(fileBytes)
-                         : std::span<const std::uint8_t>(Stream);
+                         : std::span<const std::uint8_t>(stream);
             if (!graphic) graphic = std::make_unique<TAnyPicture>();
             // Placed from the header before decoding, so that what is decoded is bounded by what is
             // shown: a JPEG shown much smaller decodes reduced, a large picture and the frames of
@@ -190,7 +192,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
             const bool jpeg = dynamic_cast<TThreadSafeJpegImage*>(graphic.get()) != nullptr;
             if (const TPictureHeader header = ReadPictureHeader(bytes);
                 jpeg || std::int64_t{header.Width} * header.Height > kLargePicturePixels) {
-                placed = ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(), header.Width,
+                placed = ComputePlacement(canvas.Width(), canvas.Height(), header.Width,
                                           header.Height, mode, false, c.Random);
                 placedEarly = true;
                 graphic->SetShowSize(placed.Width(), placed.Height());
@@ -219,7 +221,7 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         // 14.
         ApplyImageEffects(image, item->ImageFlags);
         // 15. Mask, or opaque unless the picture brings its own transparency.
-        const bool ownAlpha = AnimatedGif() || pngTransparent;
+        const bool ownAlpha = out.AnimatedGif() || pngTransparent;
         if (item->MaskIndex >= 0) {
             TBitmap32 mask;
             LoadMaskBitmap(package, *c.Source, item->MaskIndex, mask);
@@ -231,39 +233,49 @@ void TSlidePreparer::PrepareItem(std::int32_t index, std::int32_t previousSlot) 
         }
         // 16. Placement; a picture without pixels leaves the bare background.
         if (image.Empty()) return;
-        ImageRect = placedEarly
-                        ? placed
-                        : ComputePlacement(SlideBitmap->Width(), SlideBitmap->Height(),
-                                           image.Width(), image.Height(), mode, false, c.Random);
-        const bool border = (item->ImageFlags & ifWhiteBorder) != 0 && !AnimatedGif();
+        out.ImageRect = placedEarly
+                            ? placed
+                            : ComputePlacement(canvas.Width(), canvas.Height(), image.Width(),
+                                               image.Height(), mode, false, c.Random);
+        const bool border = (item->ImageFlags & ifWhiteBorder) != 0 && !out.AnimatedGif();
         const bool rotateZoom = c.Settings.EffectRotateZoom != 0;
         // 18. The image frame holds the picture stretched to its place, the pixels the slide
         // shows there: the picture is stretched once, into the frame, and the slide gets them
         // from it.
-        TRect frameRect = ImageRect;
+        TRect frameRect = out.ImageRect;
         try {
-            BuildImageFrame(image, frameRect, border, rotateZoom, *ImageFrameBitmap);
+            BuildImageFrame(image, frameRect, border, rotateZoom, out.ImageFrame);
         } catch (const std::exception&) {
             // Without a frame the picture still goes on the slide.
-            BlendGraphicInto(image, *SlideBitmap, ImageRect, false, false, nullptr);
-            if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
+            BlendGraphicInto(image, canvas, out.ImageRect, false, false, nullptr);
+            if (border) DrawWhiteBorder(canvas, out.ImageRect);
             throw;
         }
-        DrawFramePicture(*ImageFrameBitmap, ImageRect, border, rotateZoom, *SlideBitmap);
-        if (GifDecoder) {
+        DrawFramePicture(out.ImageFrame, out.ImageRect, border, rotateZoom, canvas);
+        if (out.GifDecoder) {
             // The frames to come go where BuildImageFrame put the first.
             const std::int32_t inset = rotateZoom ? 1 : 0;
-            GifLayout.FrameSize = {ImageFrameBitmap->Width(), ImageFrameBitmap->Height()};
-            GifLayout.PictureRect = {inset, inset, GifLayout.FrameSize.X - inset,
-                                     GifLayout.FrameSize.Y - inset};
+            out.GifLayout.FrameSize = {out.ImageFrame.Width(), out.ImageFrame.Height()};
+            out.GifLayout.PictureRect = {inset, inset, out.GifLayout.FrameSize.X - inset,
+                                         out.GifLayout.FrameSize.Y - inset};
         }
         // 17. The white border.
-        if (border) DrawWhiteBorder(*SlideBitmap, ImageRect);
-        ImageRect = frameRect;
+        if (border) DrawWhiteBorder(canvas, out.ImageRect);
+        out.ImageRect = frameRect;
     } catch (const std::exception& e) {
         // The slide keeps what was finished.
         ReportFailure("Item " + std::to_string(index) + " is shown unfinished", e);
     }
+}
+
+}  // namespace
+
+TPreparedSlide PrepareSlide(const TPreparationContext& context, const TSlideRequest& request) {
+    TPreparedSlide out;
+    out.Item = request.Item;
+    PrepareItem(context, request, out);
+    out.Done = true;
+    return out;
 }
 
 }  // namespace lumivale

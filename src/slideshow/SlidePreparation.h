@@ -1,12 +1,13 @@
 #pragma once
 // Preparing one item as a slide, the preloader's job: extraction (package or external file),
 // decoding by extension, effects, mask, placement on the target monitor's background, the
-// white border and the image frame. Everything here works on bitmaps the preparer owns, plus
-// the monitor backgrounds under their canvas locks.
+// white border and the image frame. A preparation is a function of its request: it reads the
+// monitor backgrounds it is given (shared, never written) and returns a slide of its own.
 #include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ namespace lumivale {
 // the main monitor's number.
 void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
                           std::array<std::unique_ptr<TBitmap32>, MaxMonitors>& monitorSlides,
-                          TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
+                          const TMonitorBackgrounds& backgrounds, std::int32_t mainMonitor,
                           const std::array<TPoint, MaxMonitors>& slotSizes,
                           const std::array<TPoint, MaxMonitors>& monitorSizes, std::int32_t count,
                           TPoint mainSize, bool backgroundsDiffer = false);
@@ -37,7 +38,7 @@ void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
 // digits; anything else is refused.
 bool IsSafeExtension(const std::string& ext);
 
-// What one preparation needs to know besides the item index.
+// What every preparation of the show needs to know: fixed while the show runs.
 struct TPreparationContext {
     const TPackage* Package = nullptr;
     const ByteSource* Source = nullptr;
@@ -46,8 +47,7 @@ struct TPreparationContext {
     std::shared_ptr<const ByteSource> SharedSource;
     TSaverConfig Settings;  // the configuration in force, its background colours drawn
     TBackgroundSettings BackgroundSettings;
-    TMonitorBackgrounds* Backgrounds = nullptr;
-    const TGraphic* BackgroundPicture = nullptr;
+    const TGraphic* BackgroundPicture = nullptr;  // only read
     std::int32_t MonitorCount = 1;
     std::int32_t MainMonitor = 0;
     std::array<TPoint, MaxMonitors> SlotSizes{};     // window size of each slot
@@ -58,35 +58,41 @@ struct TPreparationContext {
     const std::atomic<bool>* Cancel = nullptr;
 };
 
-class TSlidePreparer {
-  public:
-    explicit TSlidePreparer(TPreparationContext context);
+// One slide asked for: item `Item` (negative or beyond the items: only the background) for the
+// slot after `PreviousSlot`, on the monitor backgrounds in force.
+struct TSlideRequest {
+    std::int32_t Item = -1;
+    std::int32_t PreviousSlot = -1;
+    TMonitorBackgrounds Backgrounds;
+};
 
-    // Prepares item `index` (negative or beyond the items: only the background) for the slot
-    // after `previousSlot`. Failures end the job quietly with what was finished.
-    void Prepare(std::int32_t index, std::int32_t previousSlot);
-
-    std::unique_ptr<TBitmap32> SlideBitmap;
-    std::array<std::unique_ptr<TBitmap32>, MaxMonitors> MonitorSlideBitmaps;
-    std::unique_ptr<TBitmap32> BackgroundBitmap = std::make_unique<TBitmap32>();
-    std::unique_ptr<TBitmap32> ImageFrameBitmap = std::make_unique<TBitmap32>();
+// A prepared slide, the preparation's whole result; it belongs to whoever holds it.
+struct TPreparedSlide {
+    std::int32_t Item = -1;  // as asked for
+    // The preparation ran to its end (a failed step leaves what was finished); false when it
+    // threw.
+    bool Done = false;
+    TBitmap32 Slide;  // the target slot's picture; empty when none could be made
+    std::int32_t TargetSlot = 0;
+    // The target slot's background (opaque) and the picture as placed on it: an image frame at
+    // ImageRect.
+    std::shared_ptr<const TBitmap32> Background;
+    TBitmap32 ImageFrame;
     TRect ImageRect;
     // An animated GIF: only its header and first frame are read here; the slide plays the rest.
     std::unique_ptr<TGifDecoder> GifDecoder;
     TGifFrameLayout GifLayout;
     std::int32_t GifFirstDelayMs = 100;
     bool AnimatedGif() const { return GifDecoder != nullptr; }
-    bool Done = false;
-    std::int32_t TargetSlot = 0;
     std::filesystem::path TempFile;    // "SSIMG_t" + extension
     std::filesystem::path TempFile2;   // "SSIMG_t2" + extension
     std::vector<std::uint8_t> Stream;  // the item's bytes when they were read into memory
-
-    TPreparationContext& Context() { return context_; }
-
-  private:
-    void PrepareItem(std::int32_t index, std::int32_t previousSlot);
-    TPreparationContext context_;
+    // Backgrounds painted afresh for this item: the show's own once the slide is shown.
+    std::optional<TMonitorBackgrounds> NewBackgrounds;
 };
+
+// Prepares the slide the request asks for. Failures of single steps end the preparation
+// quietly (reported) with what was finished; the backgrounds given are only read.
+TPreparedSlide PrepareSlide(const TPreparationContext& context, const TSlideRequest& request);
 
 }  // namespace lumivale

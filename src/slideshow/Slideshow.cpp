@@ -36,8 +36,8 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
         backgroundPicture_.reset();
     }
     const TRandomInt random = RandomIntOf(*setup_.Random);
-    PaintStartupBackgrounds(background, backgrounds_, layout, random, backgroundPicture_.get(),
-                            setup_.Grab);
+    backgrounds_ =
+        PaintStartupBackgrounds(background, layout, random, backgroundPicture_.get(), setup_.Grab);
     // Colours drawn at random are the saver's from now on: the window's, the key colour of
     // GIF pictures and the first transition's background.
     config.BackgroundColor = background.BackgroundColor;
@@ -51,7 +51,6 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.SharedSource = source_;
     context.Settings = config;
     context.BackgroundSettings = background;
-    context.Backgrounds = &backgrounds_;
     context.BackgroundPicture = backgroundPicture_.get();
     context.MonitorCount = setup_.MonitorCount;
     context.MainMonitor = setup_.MainMonitor;
@@ -59,8 +58,9 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     context.MonitorSizes = setup_.MonitorSizes;
     context.TempFolder = TempFolder();
     context.Random = setup_.PreparationRandom ? RandomIntOf(*setup_.PreparationRandom) : random;
-    preloader_ = std::make_unique<TImageLoaderThread>(std::move(context), *this,
-                                                      [this](std::int32_t) { SlidePrepared(); });
+    preloader_ = std::make_unique<TImageLoaderThread>(
+        std::move(context), *this,
+        [this](TPreparedSlide slide) { SlidePrepared(std::move(slide)); });
     if (setup_.Clock) setup_.Clock->Add(*this);
     media_ =
         std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
@@ -130,8 +130,8 @@ void TSlideshow::AnimateGif() {
     const TSaverConfig& c = *setup_.Config;
     const TPackageTrailer& t = setup_.Package->Trailer;
     TMovingSlideSetup moving;
-    moving.Background = backgroundBitmap_.get();
-    moving.ImageFrame = imageFrameBitmap_.get();
+    moving.Background = background_.get();
+    moving.ImageFrame = &imageFrame_;
     moving.ImageRect = imageRect_;
     moving.PanZoom = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
     moving.IntervalMs = interval_;
@@ -210,12 +210,17 @@ void TSlideshow::TransitionEnded() {
     if (changeDue_ && !setup_.StopRequested->load()) StartSlideTimer(1);
 }
 
-void TSlideshow::RequestNextSlide() {
-    preloadDue_ = engine_->TransitionRunning();
-    if (!preloadDue_) preloader_->RequestPreload(scheduler_.ItemCounter, slideSlot_);
+TSlideRequest TSlideshow::RequestFor(std::int32_t item, std::int32_t previousSlot) const {
+    return {.Item = item, .PreviousSlot = previousSlot, .Backgrounds = backgrounds_};
 }
 
-void TSlideshow::SlidePrepared() {
+void TSlideshow::RequestNextSlide() {
+    preloadDue_ = engine_->TransitionRunning();
+    if (!preloadDue_) preloader_->RequestPreload(RequestFor(scheduler_.ItemCounter, slideSlot_));
+}
+
+void TSlideshow::SlidePrepared(TPreparedSlide slide) {
+    next_ = std::move(slide);
     ApplyItemChanges();
     if (changeDue_ && !timerBusy_ && !setup_.StopRequested->load()) StartSlideTimer(1);
 }
@@ -238,7 +243,7 @@ void TSlideshow::Start() {
         effectSelection_.clear();
     const bool desktopStart = t.DesktopStart;
     // The first slide is prepared here: there is nothing to show before it.
-    if (!desktopStart) preloader_->PrepareNow(scheduler_.ItemCounter, -1);
+    if (!desktopStart) next_ = preloader_->PrepareNow(RequestFor(scheduler_.ItemCounter, -1));
     LoadImage(scheduler_.ItemCounter, desktopStart);
     if (!desktopStart) ChooseNext();
     RequestNextSlide();
@@ -267,8 +272,7 @@ void TSlideshow::TimerTimer() {
             // Never wait for a transition here: it needs this thread to present its frames.
             // The change follows when it ends.
             changeDue_ = true;
-        } else if (preloader_->Busy() || preloadDue_ ||
-                   preloader_->PreparedItem() != scheduler_.ItemCounter) {
+        } else if (preloader_->Busy() || preloadDue_ || next_.Item != scheduler_.ItemCounter) {
             // The slide is still being prepared, or another was asked for since (Back, Next):
             // the change follows when it arrives, rather than show the one prepared before.
             changeDue_ = true;
@@ -336,8 +340,11 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
             return;
         }
         if (index < 0) return;
-        TSlidePreparer& prepared = preloader_->Preparer();
-        if (!prepared.Done || !prepared.SlideBitmap || prepared.SlideBitmap->Empty()) return;
+        if (!next_.Done || next_.Slide.Empty()) return;
+        // The slide is this thread's now; only its item stays behind.
+        TPreparedSlide prepared = std::exchange(next_, {});
+        next_.Item = prepared.Item;
+        if (prepared.NewBackgrounds) backgrounds_ = std::move(*prepared.NewBackgrounds);
         if (const ItemKind kind = KindOfItem(setup_.Package->Items[index].Ext);
             kind != ItemKind::Picture) {
             LoadMediaItem(index, kind, prepared);
@@ -345,15 +352,13 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         }
         slideSlot_ = (slideSlot_ + 1) % std::max(1, setup_.MonitorCount);
         shownItem_ = index;
-        // The background and image-frame pairs are exchanged, never copied.
-        std::swap(backgroundBitmap_, prepared.BackgroundBitmap);
+        background_ = std::move(prepared.Background);
         gifDecoder_ = std::move(prepared.GifDecoder);
         gifLayout_ = prepared.GifLayout;
         gifFirstDelayMs_ = prepared.GifFirstDelayMs;
         imageRect_ = prepared.ImageRect;
-        std::swap(imageFrameBitmap_, prepared.ImageFrameBitmap);
-        TBitmap32 slide = std::move(*prepared.SlideBitmap);
-        prepared.SlideBitmap.reset();
+        imageFrame_ = std::move(prepared.ImageFrame);
+        TBitmap32 slide = std::move(prepared.Slide);
         if (setup_.BuildStaticOverlays) setup_.BuildStaticOverlays(slide, index);
         slide.ResetAlpha(255);
 
@@ -399,12 +404,11 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
     }
 }
 
-void TSlideshow::LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared) {
+void TSlideshow::LoadMediaItem(std::int32_t index, ItemKind kind, TPreparedSlide& prepared) {
     const TImgData& item = setup_.Package->Items[index];
     shownItem_ = index;
     const std::int32_t mode = item.SizeMode != -1 ? item.SizeMode : setup_.Config->Stretch;
-    TBitmap32 slide = std::move(*prepared.SlideBitmap);
-    prepared.SlideBitmap.reset();
+    TBitmap32 slide = std::move(prepared.Slide);
     if (kind == ItemKind::Flash) {
         media_->LoadFlash(index, prepared.Stream, item, mode, setup_.Config->ExitMouseMove,
                           std::move(slide));
@@ -419,12 +423,16 @@ void TSlideshow::LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer
 }
 
 void TSlideshow::CopyFrameToBackground(std::int32_t slot) {
-    TBitmap32& background = backgrounds_[static_cast<std::size_t>(slot)];
+    // Preparations may still read the slot's background: it is replaced, not drawn into.
+    auto& shared = backgrounds_[static_cast<std::size_t>(slot)];
     const TBitmap32& frame = cleanFrames_[static_cast<std::size_t>(slot)];
-    const TCanvasLockGuard lock(background.CanvasLock());
-    if (background.Empty() || frame.Empty()) return;
-    DrawBitmap(background, frame.BoundsRect(), frame, TFloatRect(frame.BoundsRect()),
+    if (!shared || shared->Empty() || frame.Empty()) return;
+    auto background = std::make_shared<TBitmap32>(shared->Width(), shared->Height());
+    if (frame.Width() < background->Width() || frame.Height() < background->Height())
+        shared->DrawTo(*background, 0, 0);
+    DrawBitmap(*background, frame.BoundsRect(), frame, TFloatRect(frame.BoundsRect()),
                TDrawMode::Opaque, 255, TResampler::Nearest);
+    shared = std::move(background);
 }
 
 void TSlideshow::ChangeItems(std::function<void()> change) {

@@ -87,11 +87,6 @@ class TSlideshow final : public QObject, private TAnimation {
     TSlideScheduler& Scheduler() { return scheduler_; }
     QTimer& SlideTimer() { return timer_; }
     std::int32_t SlideSlot() const { return slideSlot_; }
-    // The shown slide's background and its picture as placed (for pan-and-zoom), taken over
-    // from the preloader, which gets the previous pair back for its next job.
-    const TBitmap32& BackgroundBitmap() const { return *backgroundBitmap_; }
-    const TBitmap32& ImageFrameBitmap() const { return *imageFrameBitmap_; }
-    TRect ImageRect() const { return imageRect_; }
     std::int32_t ShownItem() const { return shownItem_; }
 
     // The password check holds the slides still.
@@ -129,7 +124,7 @@ class TSlideshow final : public QObject, private TAnimation {
     bool PanZoomFrame(bool final);
     void WriteGifStats(TGifStats stats);
     void LoadImage(std::int32_t index, bool desktopStart);
-    void LoadMediaItem(std::int32_t index, ItemKind kind, TSlidePreparer& prepared);
+    void LoadMediaItem(std::int32_t index, ItemKind kind, TPreparedSlide& prepared);
     // Paints the slot's shown slide over its background (the package's CopyFrameToBackground).
     void CopyFrameToBackground(std::int32_t slot);
     void StartSlideTimer(std::int32_t interval);
@@ -137,7 +132,8 @@ class TSlideshow final : public QObject, private TAnimation {
     // Asks the preloader for the item chosen next, once no transition draws.
     void RequestNextSlide();
     // The preloader's result has arrived on this thread.
-    void SlidePrepared();
+    void SlidePrepared(TPreparedSlide slide);
+    TSlideRequest RequestFor(std::int32_t item, std::int32_t previousSlot) const;
     void ApplyItemChanges();
     std::int32_t ItemCount() const;
     std::int32_t MediaInterval(std::int32_t interval, const TImgData* shown) const;
@@ -162,8 +158,11 @@ class TSlideshow final : public QObject, private TAnimation {
     std::int32_t shownItem_ = -1;
     std::array<TBitmap32, MaxMonitors> cleanFrames_;
     std::int32_t transitionSlot_ = -1;
-    std::unique_ptr<TBitmap32> backgroundBitmap_ = std::make_unique<TBitmap32>();
-    std::unique_ptr<TBitmap32> imageFrameBitmap_ = std::make_unique<TBitmap32>();
+    // The slide prepared last, as handed over (its item stays when the slide has been shown).
+    TPreparedSlide next_;
+    // The shown slide's background and its picture as placed (for pan-and-zoom).
+    std::shared_ptr<const TBitmap32> background_;
+    TBitmap32 imageFrame_;
     TRect imageRect_;
     // The animated GIF of the slide on screen, its first frame read, until it starts moving.
     std::unique_ptr<TGifDecoder> gifDecoder_;

@@ -349,12 +349,18 @@ bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& fr
 }
 
 bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to) {
-    if (src.Resampler() == TResampler::Nearest) return DrawQuadNearest(dest, src, from, to);
+    return DrawQuad(dest, src, from, to, src.DrawSettings());
+}
+
+bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to,
+              const TDrawSettings& how) {
+    if (how.Resampler == TResampler::Nearest)
+        return DrawNearest(dest, src, from, to, how.Mode, how.MasterAlpha, nullptr);
     TProjectiveTransformation t;
     t.SrcRect = {std::min(from.Left, from.Right), std::min(from.Top, from.Bottom),
                  std::max(from.Left, from.Right), std::max(from.Top, from.Bottom)};
     t.Corners = to;
-    Transform(dest, src, t);
+    Transform(dest, src, t, how);
     return true;
 }
 
@@ -381,15 +387,11 @@ void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TB
         frame.Clear(clBlack32);
     for (const TPiece& p : pieces) {
         // The picture's own way of drawing, at the piece's opacity.
-        auto& picture = const_cast<TBitmap32&>(*p.Picture);
-        const TDrawMode mode = picture.DrawMode();
-        const std::uint8_t master = picture.MasterAlpha();
-        if (p.Opaque) picture.SetDrawMode(TDrawMode::Opaque);
-        if (p.Alpha != 255) picture.SetDrawMode(TDrawMode::Blend);
-        picture.SetMasterAlpha(p.Alpha);
-        DrawQuad(frame, picture, p.Source, p.Dest);
-        picture.SetDrawMode(mode);
-        picture.SetMasterAlpha(master);
+        TDrawSettings how = p.Picture->DrawSettings();
+        if (p.Opaque) how.Mode = TDrawMode::Opaque;
+        if (p.Alpha != 255) how.Mode = TDrawMode::Blend;
+        how.MasterAlpha = p.Alpha;
+        DrawQuad(frame, *p.Picture, p.Source, p.Dest, how);
     }
 }
 

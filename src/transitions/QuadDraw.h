@@ -27,9 +27,11 @@ inline TCorners CornersOf(const TFloatRect& r) {
 bool DrawQuadNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from,
                      const TCorners& to, TShapeMask* drawn = nullptr);
 
-// The same in the source's own resampling: nearest as above, linear through the general
-// projective draw of the bitmap library.
+// The same in the source's own draw settings, or in those given: nearest as above, linear
+// through the general projective draw of the bitmap library.
 bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to);
+bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, const TCorners& to,
+              const TDrawSettings& how);
 
 // A part of a picture, where its corners go, and how it is drawn: in the picture's own draw
 // mode at full opacity, opaque whatever that mode, or blended at Alpha.

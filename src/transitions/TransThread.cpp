@@ -181,21 +181,19 @@ bool TTransThread::BeginFrame(bool, TColor32) {
     return true;
 }
 
-void TTransThread::DrawSource(const TBitmap32& constSource, std::uint8_t alpha) {
-    // The draw settings of the picture change only for this draw.
-    auto& source = const_cast<TBitmap32&>(constSource);
-    const TDrawMode mode = source.DrawMode();
-    source.SetMasterAlpha(alpha);
-    if (alpha != 255) source.SetDrawMode(TDrawMode::Blend);
+void TTransThread::DrawSource(const TBitmap32& source, std::uint8_t alpha) {
+    // The picture's own draw settings at the given opacity; the picture stays as it is.
+    TDrawSettings how = source.DrawSettings();
+    how.MasterAlpha = alpha;
+    if (alpha != 255) how.Mode = TDrawMode::Blend;
     if (UseQuads) {
-        DestRect = DrawProjective(SourceQuad, source, DestQuad);
+        DestRect = DrawProjective(SourceQuad, source, DestQuad, how);
     } else if (SourceRect.Left >= 0 && SourceRect.Top >= 0 && SourceRect.Right <= source.Width() &&
                SourceRect.Bottom <= source.Height() && !SourceRect.IsEmpty() &&
                !DestRect.IsEmpty()) {
-        source.DrawTo(FrameImage, DestRect, SourceRect);
+        DrawBitmap(FrameImage, DestRect, source, TFloatRect(SourceRect), how.Mode, how.MasterAlpha,
+                   how.Resampler);
     }
-    source.SetMasterAlpha(255);
-    source.SetDrawMode(mode);
     AddDamage(DestRect);
 }
 
@@ -211,7 +209,7 @@ void TTransThread::DrawOutgoing(bool, std::uint8_t alpha) {
 
 void TTransThread::DrawWork(bool, bool) {
     if (UseQuads)
-        DestRect = DrawProjective(SourceQuad, WorkImage, DestQuad);
+        DestRect = DrawProjective(SourceQuad, WorkImage, DestQuad, WorkImage.DrawSettings());
     else if (!SourceRect.IsEmpty() && !DestRect.IsEmpty())
         WorkImage.DrawTo(FrameImage, DestRect, SourceRect);
     AddDamage(DestRect);
@@ -225,12 +223,12 @@ bool TTransThread::BeginWorkTarget() {
 void TTransThread::EndWorkTarget(bool, bool, std::uint8_t) {}
 
 TRect TTransThread::DrawProjective(const TQuad& sourceQuad, const TBitmap32& source,
-                                   const TQuad& destQuad) {
+                                   const TQuad& destQuad, const TDrawSettings& how) {
     const TFloatRect from{
         std::min(sourceQuad[0].X, sourceQuad[2].X), std::min(sourceQuad[0].Y, sourceQuad[2].Y),
         std::max(sourceQuad[0].X, sourceQuad[2].X), std::max(sourceQuad[0].Y, sourceQuad[2].Y)};
     // A mapping without area (a picture seen edge-on) draws nothing.
-    if (!DrawQuad(FrameImage, source, from, destQuad)) return {};
+    if (!DrawQuad(FrameImage, source, from, destQuad, how)) return {};
     return QuadBounds(destQuad).Intersect(FrameImage.BoundsRect());
 }
 

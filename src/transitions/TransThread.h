@@ -39,7 +39,8 @@ class TTransThread {
     void DrawWork(bool ok, bool persist);
     bool BeginWorkTarget();
     void EndWorkTarget(bool ok, bool drawIncoming, std::uint8_t alpha);
-    TRect DrawProjective(const TQuad& sourceQuad, const TBitmap32& source, const TQuad& destQuad);
+    TRect DrawProjective(const TQuad& sourceQuad, const TBitmap32& source, const TQuad& destQuad,
+                         const TDrawSettings& how);
 
     // The frame's last pass, left to whoever shows the frame: it writes the frame's pixels
     // within `rect` of `dest`, a bitmap of the frame's size (the window's own image), so that

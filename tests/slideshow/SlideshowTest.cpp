@@ -390,24 +390,29 @@ TEST_F(SlideshowTest, ClosingWhileASlideIsPreparedStopsTheJob) {
 // the preloader takes the next job.
 TEST(Preloader, APreparationThatThrowsIsHandedOverAsNotDone) {
     QObject gui;
-    std::vector<std::int32_t> results;
+    std::vector<TPreparedSlide> results;
     TImageLoaderThread loader(
-        TPreparationContext{}, gui, [&](std::int32_t item) { results.push_back(item); },
-        [](TSlidePreparer& p, std::int32_t item, std::int32_t) {
-            if (item == 1) throw std::runtime_error("no memory for the picture");
-            p.Done = true;
+        TPreparationContext{}, gui,
+        [&](TPreparedSlide slide) { results.push_back(std::move(slide)); },
+        [](const TPreparationContext&, const TSlideRequest& request) {
+            if (request.Item == 1) throw std::runtime_error("no memory for the picture");
+            TPreparedSlide slide;
+            slide.Item = request.Item;
+            slide.Done = true;
+            return slide;
         });
-    loader.RequestPreload(1, -1);
+    loader.RequestPreload({.Item = 1, .PreviousSlot = -1, .Backgrounds = {}});
     ASSERT_TRUE(PumpUntil([&] { return !loader.Busy(); }));
-    EXPECT_EQ(results, std::vector<std::int32_t>{1});
-    EXPECT_EQ(loader.PreparedItem(), 1);
-    EXPECT_FALSE(loader.Preparer().Done);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Item, 1);
+    EXPECT_FALSE(results[0].Done);
     // Two requests in a row: only the latest is handed over.
-    loader.RequestPreload(2, -1);
-    loader.RequestPreload(3, -1);
+    loader.RequestPreload({.Item = 2, .PreviousSlot = -1, .Backgrounds = {}});
+    loader.RequestPreload({.Item = 3, .PreviousSlot = -1, .Backgrounds = {}});
     ASSERT_TRUE(PumpUntil([&] { return !loader.Busy(); }));
-    EXPECT_EQ(results.back(), 3);
-    EXPECT_TRUE(loader.Preparer().Done);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results.back().Item, 3);
+    EXPECT_TRUE(results.back().Done);
 }
 
 }  // namespace
