@@ -205,9 +205,11 @@ void TSlideshow::TransitionEnded() {
         statsTickPending_ = false;
     }
     transitionSlot_ = -1;
+    const bool changeDue = phase_ == TShowPhase::TransitionChangeDue;
+    if (phase_ == TShowPhase::Transition || changeDue) phase_ = TShowPhase::Standing;
     RestartTimer();
     if (preloadDue_) RequestNextSlide();
-    if (changeDue_ && !setup_.StopRequested->load()) StartSlideTimer(1);
+    if (changeDue && !setup_.StopRequested->load()) StartSlideTimer(1);
 }
 
 TSlideRequest TSlideshow::RequestFor(std::int32_t item, std::int32_t previousSlot) const {
@@ -222,7 +224,7 @@ void TSlideshow::RequestNextSlide() {
 void TSlideshow::SlidePrepared(TPreparedSlide slide) {
     next_ = std::move(slide);
     ApplyItemChanges();
-    if (changeDue_ && !timerBusy_ && !setup_.StopRequested->load()) StartSlideTimer(1);
+    if (phase_ == TShowPhase::WaitingForSlide && !setup_.StopRequested->load()) StartSlideTimer(1);
 }
 
 void TSlideshow::ChooseNext() {
@@ -233,7 +235,10 @@ void TSlideshow::ChooseNext() {
 }
 
 void TSlideshow::StartSlideTimer(std::int32_t interval) {
-    timer_.start(interval);
+    if (suspended_)
+        resumeInterval_ = interval;
+    else
+        timer_.start(interval);
 }
 
 void TSlideshow::Start() {
@@ -262,25 +267,25 @@ void TSlideshow::Start() {
 }
 
 void TSlideshow::TimerTimer() {
-    if (timerBusy_) return;
-    timerBusy_ = true;
+    if (phase_ == TShowPhase::Changing) return;
+    phase_ = TShowPhase::Changing;
     timer_.stop();
     try {
         if (setup_.StopRequested->load()) {
+            phase_ = TShowPhase::Closing;
             if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         } else if (engine_->TransitionRunning()) {
             // Never wait for a transition here: it needs this thread to present its frames.
             // The change follows when it ends.
-            changeDue_ = true;
+            phase_ = TShowPhase::TransitionChangeDue;
         } else if (preloader_->Busy() || preloadDue_ || next_.Item != scheduler_.ItemCounter) {
             // The slide is still being prepared, or another was asked for since (Back, Next):
             // the change follows when it arrives, rather than show the one prepared before.
-            changeDue_ = true;
+            phase_ = TShowPhase::WaitingForSlide;
             if (!preloader_->Busy()) RequestNextSlide();
         } else {
             StopGif();
             {
-                changeDue_ = false;
                 LoadImage(scheduler_.ItemCounter, false);
                 ChooseNext();
                 RequestNextSlide();
@@ -307,11 +312,12 @@ void TSlideshow::TimerTimer() {
             "The slide change to item " + std::to_string(scheduler_.ItemCounter) + " failed", e);
         if (!timer_.isActive() && !setup_.StopRequested->load()) StartSlideTimer(interval_);
     }
-    timerBusy_ = false;
+    if (phase_ == TShowPhase::Changing) phase_ = TShowPhase::Standing;
 }
 
 void TSlideshow::RestartTimer() {
     if (setup_.StopRequested->load()) {
+        phase_ = TShowPhase::Closing;
         if (setup_.FinishScreenSaver) setup_.FinishScreenSaver();
         return;
     }
@@ -390,6 +396,7 @@ void TSlideshow::LoadImage(std::int32_t index, bool desktopStart) {
         stats_.FrameMs.push_back(std::chrono::duration<double, std::milli>(
                                      std::chrono::steady_clock::now() - drawStarted)
                                      .count());
+        if (started) phase_ = TShowPhase::Transition;
         if (started && setup_.Clock) setup_.Clock->Wake();
         if (setup_.SlideLoaded) setup_.SlideLoaded(index, slot);
         // The picture is decoded: its extracted file is no longer needed.
@@ -444,20 +451,24 @@ void TSlideshow::ApplyItemChanges() {
     // A preparation reads the item list: it changes only while none runs.
     if (itemChanges_.empty() || preloader_->Busy()) return;
     for (auto& change : std::exchange(itemChanges_, {})) change();
-    const bool still = !timer_.isActive() && !timerBusy_ && !engine_->TransitionRunning() &&
-                       !media_->VideoPlaying() && shownItem_ >= 0 &&
-                       !(setup_.PresentationMode && !playing_);
+    const bool still = !timer_.isActive() && phase_ == TShowPhase::Standing &&
+                       !engine_->TransitionRunning() && !media_->VideoPlaying() &&
+                       shownItem_ >= 0 && !(setup_.PresentationMode && !playing_);
     if (still && ItemCount() >= 2 && !setup_.StopRequested->load()) StartSlideTimer(interval_);
 }
 
 void TSlideshow::SuspendTimer() {
-    timerWasActive_ = timer_.isActive();
+    if (suspended_) return;
+    if (timer_.isActive()) resumeInterval_ = interval_;
     timer_.stop();
+    suspended_ = true;
 }
 
 void TSlideshow::ResumeTimer() {
-    if (timerWasActive_) StartSlideTimer(interval_);
-    timerWasActive_ = false;
+    if (!suspended_) return;
+    suspended_ = false;
+    if (const std::optional<std::int32_t> interval = std::exchange(resumeInterval_, std::nullopt))
+        StartSlideTimer(*interval);
 }
 
 void TSlideshow::Play() {
@@ -468,6 +479,10 @@ void TSlideshow::Play() {
 void TSlideshow::Pause() {
     playing_ = false;
     timer_.stop();
+    resumeInterval_.reset();
+    // A change the timer asked for before the pause is dropped with the timer.
+    if (phase_ == TShowPhase::TransitionChangeDue) phase_ = TShowPhase::Transition;
+    if (phase_ == TShowPhase::WaitingForSlide) phase_ = TShowPhase::Standing;
     engine_->RequestAbort();
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "package/ByteSource.h"
@@ -23,6 +24,7 @@
 #include "slideshow/PanZoom.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
+#include "slideshow/ShowPhase.h"
 #include "slideshow/TransitionStats.h"
 #include "transitions/TransitionEngine.h"
 
@@ -89,7 +91,10 @@ class TSlideshow final : public QObject, private TAnimation {
     std::int32_t SlideSlot() const { return slideSlot_; }
     std::int32_t ShownItem() const { return shownItem_; }
 
-    // The password check holds the slides still.
+    TShowPhase Phase() const { return phase_; }
+
+    // The password check holds the slides still: the slide timer starts again on resuming,
+    // when it ran or a transition ended meanwhile.
     void SuspendTimer();
     void ResumeTimer();
 
@@ -146,14 +151,13 @@ class TSlideshow final : public QObject, private TAnimation {
     std::string effectSelection_;
     QTimer timer_;
     std::int32_t interval_ = 10000;
-    bool timerBusy_ = false;
-    // The slide timer fired while the slide could not change yet (a transition drew, the
-    // slide was being prepared): the change follows as soon as it can.
-    bool changeDue_ = false;
+    TShowPhase phase_ = TShowPhase::Standing;
     bool preloadDue_ = false;  // the next slide is asked for when the transition ends
     std::vector<std::function<void()>> itemChanges_;  // waiting for the preloader's result
-    bool timerWasActive_ = false;
-    bool playing_ = true;
+    // Held by the password check: the interval the timer starts with on resuming, if any.
+    bool suspended_ = false;
+    std::optional<std::int32_t> resumeInterval_;
+    bool playing_ = true;  // the presentation toolbar's play and pause
     std::int32_t slideSlot_ = -1;
     std::int32_t shownItem_ = -1;
     std::array<TBitmap32, MaxMonitors> cleanFrames_;

@@ -374,6 +374,48 @@ TEST_F(SlideshowTest, ATimerAndAnItemChangeDuringATransitionWaitForNothing) {
     Settle();
 }
 
+// The timer fires during a slow transition, so that a change is due when it ends; then the
+// toolbar pauses the show, or the password check holds it. Either way the slide stays once the
+// transition is over; the check's end lets the show go on.
+TEST_F(SlideshowTest, PauseAndThePasswordCheckHoldTheSlideWithAChangeDue) {
+    for (const bool pause : {true, false}) {
+        presentation_ = pause;
+        slides_.clear();
+        Make(2, [](PackageDescription& d) {
+            d.Strings.S[17] = std::string(1, char(115));  // Crossfade
+            d.Settings.EffectSpeed = 1;                   // fifteen seconds
+        });
+        slideshow_->Start();
+        slideshow_->Engine().RequestAbort();  // the first slide at once
+        Settle();
+        slideshow_->SlideTimer().stop();
+        slideshow_->TimerTimer();  // item 1 comes in slowly
+        ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; })) << pause;
+        EXPECT_EQ(slideshow_->Phase(), TShowPhase::Transition) << pause;
+        slideshow_->TimerTimer();
+        EXPECT_EQ(slideshow_->Phase(), TShowPhase::TransitionChangeDue) << pause;
+        if (pause) {
+            slideshow_->Pause();  // ends the transition too
+        } else {
+            slideshow_->SuspendTimer();
+            slideshow_->Engine().RequestAbort();
+        }
+        Settle();
+        EXPECT_EQ(slideshow_->Phase(), TShowPhase::Standing) << pause;
+        EXPECT_FALSE(slideshow_->SlideTimer().isActive()) << pause;
+        PumpUntil([] { return false; }, 1300);  // longer than a slide stands
+        EXPECT_EQ(slides_.size(), 2u) << pause;
+        if (!pause) {
+            slideshow_->ResumeTimer();
+            EXPECT_TRUE(slideshow_->SlideTimer().isActive());
+            ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 3; }));
+            slideshow_->Engine().RequestAbort();
+            Settle();
+        }
+        slideshow_.reset();
+    }
+}
+
 // The show closes while the preloader prepares a slide: the job stops, nothing waits long.
 TEST_F(SlideshowTest, ClosingWhileASlideIsPreparedStopsTheJob) {
     Make(3);
