@@ -9,8 +9,9 @@
 namespace lumivale {
 namespace {
 
-std::int64_t Since(std::uint32_t start) {
-    return static_cast<std::uint32_t>(NowMs() - start);
+// Milliseconds of the transition's time since `start`.
+std::int64_t Since(const TTransThread& t, std::uint32_t start) {
+    return static_cast<std::uint32_t>(t.Now() - start);
 }
 
 }  // namespace
@@ -19,10 +20,10 @@ TFrameSequence DoBoxOut(TTransThread& t, int) {
     const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
     const std::int32_t c = W / 2, H2 = H / 2;
     std::int32_t d = 1;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     while (d < c) {
         const bool ok = t.BeginFrame(false, clTransparent32);
-        d = Ceil(double(c) / D * Since(start));
+        d = Ceil(double(c) / D * Since(t, start));
         const std::int32_t h = RoundEven(double(H) / W * d);
         UncoverIncoming(t, ok, {c - d, H2 - h, c + d, H2 + h});
         co_yield kFrameDrawn;
@@ -33,11 +34,11 @@ TFrameSequence DoBoxIn(TTransThread& t, int) {
     const std::int32_t W = t.Width, H = t.Height, D = EffectDuration(t);
     const std::int32_t c = W / 2, H2 = H / 2;
     std::int32_t d = c;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     const TRect whole = TRect::FromSize(W, H);
     while (d > 0) {
         const bool ok = t.BeginFrame(false, clTransparent32);
-        const std::int32_t g = Ceil(double(c) / D * Since(start));
+        const std::int32_t g = Ceil(double(c) / D * Since(t, start));
         d = c - g;
         const std::int32_t h = RoundEven(double(H) / W * d);
         const TRect inner = TRect{g, H2 - h, c + d, H2 + h}.Intersect(whole);

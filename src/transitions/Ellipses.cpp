@@ -64,10 +64,10 @@ TFrameSequence DoEllipses(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     StartMaskedWipe(t);
     TShapeMask mask;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     // The frame in which p passes 1 is still drawn.
     for (double p = 0; p < 1;) {
-        p = Progress(start, D);
+        p = Progress(t, start, D);
         EllipseMask(mask, t.Width, t.Height, m, p);
         ShowMaskedFrame(t, mask);
         co_yield kFrameDrawn;

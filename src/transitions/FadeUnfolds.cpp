@@ -34,7 +34,7 @@ std::uint8_t Ramp(std::int32_t i, std::int32_t n) {
 
 void TFoldFade::Init(double startX, double startY, double bandW, double bandH,
                      std::int32_t duration, double endX, double endY, const TBitmap32* picture,
-                     const TBitmap32* outgoing, int mode, TRandom* random) {
+                     const TBitmap32* outgoing, int mode, TRandom* random, std::uint32_t now) {
     StartX = CurX = startX;
     StartY = CurY = startY;
     EndX = endX;
@@ -51,11 +51,11 @@ void TFoldFade::Init(double startX, double startY, double bandW, double bandH,
     Band.SetSize(std::max(0, Ceil(std::abs(bandW))), std::max(0, Ceil(std::abs(bandH))));
     BandRect = {RoundEven(startX), RoundEven(startY), RoundEven(startX + bandW),
                 RoundEven(startY + bandH)};
-    StartTime = NowMs();
+    StartTime = now;
 }
 
-bool TFoldFade::Step() {
-    const std::int64_t e = static_cast<std::uint32_t>(NowMs() - StartTime);
+bool TFoldFade::Step(std::uint32_t now) {
+    const std::int64_t e = static_cast<std::uint32_t>(now - StartTime);
     if (e >= DurationMs) return false;
     const double f = double(e) / DurationMs;
     CurX = StartX + (EndX - StartX) * f;
@@ -100,25 +100,26 @@ bool TFoldFade::Step() {
 }
 
 FadeUnfoldParts MakeFadeUnfold(std::int32_t W, std::int32_t H, std::int32_t D, int m,
-                               const TBitmap32* in, const TBitmap32* out, TRandom* random) {
+                               const TBitmap32* in, const TBitmap32* out, TRandom* random,
+                               std::uint32_t now) {
     const std::int32_t cw = Ceil(0.1 * W), ch = Ceil(0.1 * H);
     FadeUnfoldParts s;
     switch (m) {
         case 1:
-            s.Fold.Init(-cw, 0, D, W + cw, 0, 0, H, in, false);
-            s.Fade.Init(-cw, 0, cw, H, D, W + cw, 0, in, out, 1, random);
+            s.Fold.Init(-cw, 0, D, W + cw, 0, 0, H, in, false, now);
+            s.Fade.Init(-cw, 0, cw, H, D, W + cw, 0, in, out, 1, random, now);
             break;
         case 2:
-            s.Fold.Init(W + cw, 0, D, 0, 0, 0, H, in, false);
-            s.Fade.Init(W, 0, cw, H, D, -cw, 0, in, out, 2, random);
+            s.Fold.Init(W + cw, 0, D, 0, 0, 0, H, in, false, now);
+            s.Fade.Init(W, 0, cw, H, D, -cw, 0, in, out, 2, random, now);
             break;
         case 3:
-            s.Fold.Init(0, -ch, D, 0, H + ch, W, 0, in, false);
-            s.Fade.Init(0, -ch, W, ch, D, 0, H + ch, in, out, 3, random);
+            s.Fold.Init(0, -ch, D, 0, H + ch, W, 0, in, false, now);
+            s.Fade.Init(0, -ch, W, ch, D, 0, H + ch, in, out, 3, random, now);
             break;
         default:
-            s.Fold.Init(0, H + ch, D, 0, 0, W, 0, in, false);
-            s.Fade.Init(0, H, W, ch, D, 0, -ch, in, out, 4, random);
+            s.Fold.Init(0, H + ch, D, 0, 0, W, 0, in, false, now);
+            s.Fade.Init(0, H, W, ch, D, 0, -ch, in, out, 4, random, now);
             break;
     }
     return s;
@@ -126,13 +127,13 @@ FadeUnfoldParts MakeFadeUnfold(std::int32_t W, std::int32_t H, std::int32_t D, i
 
 TFrameSequence DoFadeUnfolds(TTransThread& t, int m) {
     FadeUnfoldParts s = MakeFadeUnfold(t.Width, t.Height, EffectDuration(t), m, &t.NewImage,
-                                       &t.OldImage, &t.Engine().Random());
+                                       &t.OldImage, &t.Engine().Random(), t.Now());
     TFoldFade& fade = s.Fade;
     fade.Band.SetDrawMode(TDrawMode::Blend);
     for (;;) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         // The soft band, drawn anew over the outgoing picture every frame and never kept.
-        fade.Step();
+        fade.Step(t.Now());
         const TRect r = fade.DestRect;
         if (!r.IsEmpty() && r.Right <= t.OldImage.Width() && r.Bottom <= t.OldImage.Height()) {
             for (std::int32_t y = r.Top; y < r.Bottom; ++y)
@@ -149,7 +150,7 @@ TFrameSequence DoFadeUnfolds(TTransThread& t, int m) {
             t.DrawWork(ok, true);
         }
         // The edge uncovers the incoming picture for good.
-        const bool running = s.Fold.Step();
+        const bool running = s.Fold.Step(t.Now());
         UncoverIncoming(t, ok, s.Fold.DestRect);
         if (!running) break;
         co_yield kFrameDrawn;

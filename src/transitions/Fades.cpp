@@ -20,10 +20,10 @@ TFrameSequence DoFades(TTransThread& t, int m) {
     MatchOutgoingSize(t);
     t.NewImage.ResetAlpha(255);
     if (m == 2) t.OldImage.ResetAlpha(255);
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     // The level counts one above the last frame's; the first frame starts from 1.
     for (std::int32_t next = 1; next < 255;) {
-        const std::int32_t P = FadeLevel(static_cast<std::uint32_t>(NowMs() - start), D);
+        const std::int32_t P = FadeLevel(static_cast<std::uint32_t>(t.Now() - start), D);
         // The picture of the level is composed in the frame row by row: the crossfade is the
         // incoming picture at opacity P over the outgoing one; the fade through black is the
         // outgoing picture fading out, then the incoming one fading in, over opaque black.

@@ -12,9 +12,10 @@
 
 namespace lumivale {
 
-// The family's progress: milliseconds since `start` (through a wrap of the counter) over D.
-inline double Progress(std::uint32_t start, std::int32_t D) {
-    return double(static_cast<std::uint32_t>(NowMs() - start)) / D;
+// The family's progress: milliseconds of the transition's time since `start` (through a wrap
+// of the counter) over D.
+inline double Progress(const TTransThread& t, std::uint32_t start, std::int32_t D) {
+    return double(static_cast<std::uint32_t>(t.Now() - start)) / D;
 }
 
 // Families that read the outgoing picture row by row need it in the incoming picture's size:
@@ -63,9 +64,9 @@ TFrameSequence RunComposedFrames(TTransThread& t, const TBitmap32* background,
     const std::int32_t D = EffectDuration(t);
     std::vector<TPiece> pieces;
     TShapeMask drawn;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     for (;;) {
-        const double p = Progress(start, D);
+        const double p = Progress(t, start, D);
         if (p >= 1) break;
         pieces.clear();
         makePieces(p, pieces);

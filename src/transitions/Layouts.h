@@ -18,9 +18,10 @@ struct UnfoldSet {
     std::vector<TSmoothFold> folds;
 };
 
-// `in` and `out` are the incoming and outgoing pictures (W x H); parts start now.
+// `in` and `out` are the incoming and outgoing pictures (W x H); parts start at `now`.
 SlideSet MakeSlides(std::int32_t W, std::int32_t H, std::int32_t D, int m, const TBitmap32* in,
-                    const TBitmap32* out);
-UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, const TBitmap32* in);
+                    const TBitmap32* out, std::uint32_t now);
+UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, const TBitmap32* in,
+                      std::uint32_t now);
 
 }  // namespace lumivale

@@ -10,19 +10,19 @@ TFrameSequence DoLineDrops(TTransThread& t, int m) {
     TSmoothFold fold;
     switch (m) {
         case 1:
-            fold.Init(0, 0, D, W, 0, 0, H, &t.NewImage, false);
+            fold.Init(0, 0, D, W, 0, 0, H, &t.NewImage, false, t.Now());
             break;
         case 2:
-            fold.Init(W, 0, D, 0, 0, 0, H, &t.NewImage, false);
+            fold.Init(W, 0, D, 0, 0, 0, H, &t.NewImage, false, t.Now());
             break;
         case 3:
-            fold.Init(0, 0, D, 0, H, W, 0, &t.NewImage, false);
+            fold.Init(0, 0, D, 0, H, W, 0, &t.NewImage, false, t.Now());
             break;
         default:
-            fold.Init(0, H, D, 0, 0, W, 0, &t.NewImage, false);
+            fold.Init(0, H, D, 0, 0, W, 0, &t.NewImage, false, t.Now());
             break;
     }
-    while (fold.Step()) {
+    while (fold.Step(t.Now())) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         UncoverIncoming(t, ok, fold.DestRect);
         const std::int32_t x = RoundEven(fold.CurX), y = RoundEven(fold.CurY);

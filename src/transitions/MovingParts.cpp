@@ -9,9 +9,9 @@
 namespace lumivale {
 namespace {
 
-// Milliseconds since `start`, through a wrap of the counter.
-std::int64_t Elapsed(std::uint32_t start) {
-    return static_cast<std::uint32_t>(NowMs() - start);
+// Milliseconds from `start` to `now`, through a wrap of the counter.
+std::int64_t Elapsed(std::uint32_t start, std::uint32_t now) {
+    return static_cast<std::uint32_t>(now - start);
 }
 
 bool Within(double v, std::int32_t limit) {
@@ -29,7 +29,7 @@ std::int32_t RoundEven(double v) {
 
 void TSmoothSlide::Init(double startX, double startY, std::int32_t duration, double endX,
                         double endY, std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, const TBitmap32* picture) {
+                        std::int32_t bottom, const TBitmap32* picture, std::uint32_t now) {
     StartX = CurX = startX;
     StartY = CurY = startY;
     EndX = endX;
@@ -42,11 +42,11 @@ void TSmoothSlide::Init(double startX, double startY, std::int32_t duration, dou
     Picture = picture;
     PicWidth = picture->Width();
     PicHeight = picture->Height();
-    StartTime = NowMs();
+    StartTime = now;
 }
 
-bool TSmoothSlide::Step() {
-    const std::int64_t e = Elapsed(StartTime);
+bool TSmoothSlide::Step(std::uint32_t now) {
+    const std::int64_t e = Elapsed(StartTime, now);
     const bool running = e < DurationMs;
     if (!running) {
         CurX = EndX;
@@ -79,7 +79,8 @@ bool TSmoothSlide::Step() {
 
 void TSmoothFold::Init(std::int32_t startX, std::int32_t startY, std::int32_t duration,
                        std::int32_t endX, std::int32_t endY, std::int32_t extentX,
-                       std::int32_t extentY, const TBitmap32* picture, bool fromStart) {
+                       std::int32_t extentY, const TBitmap32* picture, bool fromStart,
+                       std::uint32_t now) {
     StartX = startX;
     StartY = startY;
     PrevX = CurX = startX;
@@ -93,11 +94,10 @@ void TSmoothFold::Init(std::int32_t startX, std::int32_t startY, std::int32_t du
     PicWidth = picture->Width();
     PicHeight = picture->Height();
     FromStart = fromStart;
-    StartTime = LastTime = NowMs();
+    StartTime = LastTime = now;
 }
 
-bool TSmoothFold::Step() {
-    const std::uint32_t now = NowMs();
+bool TSmoothFold::Step(std::uint32_t now) {
     const std::int64_t e = static_cast<std::uint32_t>(now - StartTime);
     const bool running = e < DurationMs;
     if (!running) {
@@ -123,7 +123,7 @@ bool TSmoothFold::Step() {
 }
 
 void TFold::Init(double x, double y, double stripW, double stripH, std::int32_t count, double stepX,
-                 double stepY, std::int32_t duration, const TBitmap32* picture) {
+                 double stepY, std::int32_t duration, const TBitmap32* picture, std::uint32_t now) {
     X = x;
     Y = y;
     StripW = stripW;
@@ -135,11 +135,11 @@ void TFold::Init(double x, double y, double stripW, double stripH, std::int32_t 
     Picture = picture;
     PicWidth = picture->Width();
     PicHeight = picture->Height();
-    StartTime = NowMs();
+    StartTime = now;
 }
 
-bool TFold::Step() {
-    const std::int64_t e = Elapsed(StartTime);
+bool TFold::Step(std::uint32_t now) {
+    const std::int64_t e = Elapsed(StartTime, now);
     // Strips due by now but not shown yet; a sequence without time shows them all at once.
     std::int64_t due =
         SequenceTime > 0 && e < SequenceTime ? RoundEven(double(e) / SequenceTime * Count) : Count;

@@ -19,8 +19,8 @@ class TSmoothSlide {
   public:
     void Init(double startX, double startY, std::int32_t duration, double endX, double endY,
               std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-              const TBitmap32* picture);
-    bool Step();
+              const TBitmap32* picture, std::uint32_t now);
+    bool Step(std::uint32_t now);
 
     std::int32_t PicWidth = 0, PicHeight = 0;
     std::uint32_t StartTime = 0;
@@ -37,8 +37,8 @@ class TSmoothFold {
   public:
     void Init(std::int32_t startX, std::int32_t startY, std::int32_t duration, std::int32_t endX,
               std::int32_t endY, std::int32_t extentX, std::int32_t extentY,
-              const TBitmap32* picture, bool fromStart);
-    bool Step();
+              const TBitmap32* picture, bool fromStart, std::uint32_t now);
+    bool Step(std::uint32_t now);
 
     std::int32_t PicWidth = 0, PicHeight = 0;
     std::int32_t EndX = 0, EndY = 0;
@@ -56,8 +56,8 @@ class TSmoothFold {
 class TFold {
   public:
     void Init(double x, double y, double stripW, double stripH, std::int32_t count, double stepX,
-              double stepY, std::int32_t duration, const TBitmap32* picture);
-    bool Step();
+              double stepY, std::int32_t duration, const TBitmap32* picture, std::uint32_t now);
+    bool Step(std::uint32_t now);
 
     std::int32_t PicWidth = 0, PicHeight = 0;
     std::int32_t Remaining = 0, Count = 0;

@@ -45,9 +45,9 @@ TFrameSequence DoPuzzles(TTransThread& t, int m) {
     MatchOutgoingSize(t);
     t.OldImage.ResetAlpha(255);
     const bool black = m == 3 || m == 4;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     for (;;) {
-        const double p = Progress(start, D);
+        const double p = Progress(t, start, D);
         if (p >= 1) break;
         // Every tile is composed straight into the frame, so each pixel is written once: the
         // outgoing tile, the incoming one, or the two at the tile's level (through opaque

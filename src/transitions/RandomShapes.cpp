@@ -49,7 +49,7 @@ TFrameSequence DoRandomShapes(TTransThread& t, int m) {
     std::int64_t shown = 0;
     const std::int64_t most = std::int64_t{t.Height / 4} * (t.Height / 4) * (t.Height / 4);
     bool done = false;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     while (!done && shown < most) {
         const bool ok = lines ? t.BeginFrame(false, clTransparent32) : false;
         std::int64_t due = 1;
@@ -61,7 +61,7 @@ TFrameSequence DoRandomShapes(TTransThread& t, int m) {
                 std::swap(units[i], units[std::size_t(random.Random(count))]);
             left = units.size();
         } else {
-            due = RoundEven(Progress(start, D) * double(units.size())) - shown;
+            due = RoundEven(Progress(t, start, D) * double(units.size())) - shown;
         }
         // Shapes: when fewer are left than are due, the final frame completes the picture.
         if (!lines && due > std::int64_t(left)) due = 0, done = true;

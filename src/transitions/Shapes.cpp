@@ -164,10 +164,10 @@ TFrameSequence DoShapes(TTransThread& t, int m) {
     StartMaskedWipe(t);
     TShapeMask mask;
     TChaosStar star;
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     // The frame in which p passes 1 is still drawn.
     for (double p = 0; p < 1;) {
-        p = Progress(start, D);
+        p = Progress(t, start, D);
         mask.Reset(t.Width, t.Height);
         for (const TTriangle& tri :
              m == 9 ? star.Step(t.Width, t.Height, p) : ShapeTriangles(t.Width, t.Height, m, p))

@@ -9,7 +9,7 @@
 namespace lumivale {
 
 SlideSet MakeSlides(std::int32_t W, std::int32_t H, std::int32_t D, int m, const TBitmap32* in,
-                    const TBitmap32* out) {
+                    const TBitmap32* out, std::uint32_t now) {
     const std::int32_t W2 = W / 2, H2 = H / 2;
     SlideSet s;
     auto tile = [&](const TBitmap32* pic, std::int32_t l, std::int32_t tp, std::int32_t r,
@@ -17,7 +17,7 @@ SlideSet MakeSlides(std::int32_t W, std::int32_t H, std::int32_t D, int m, const
                     std::int32_t dur = -1) {
         // Tiles never reach outside the picture.
         s.tiles.emplace_back().Init(sx, sy, dur == -1 ? D : dur, ex, ey, std::max(l, 0),
-                                    std::max(tp, 0), std::min(r, W), std::min(b, H), pic);
+                                    std::max(tp, 0), std::min(r, W), std::min(b, H), pic, now);
     };
     switch (m) {
         case 1:
@@ -51,8 +51,8 @@ SlideSet MakeSlides(std::int32_t W, std::int32_t H, std::int32_t D, int m, const
         case 10:
             tile(out, 0, 0, W2, H, 0, 0, -W2, 0);
             tile(out, W2, 0, W, H, 0, 0, W2, 0);
-            s.folds.emplace_back().Init(W2 - 1, 0, D, 0, 0, 2, H, in, true);
-            s.folds.emplace_back().Init(W2 + 1, 0, D, W, 0, 0, H, in, true);
+            s.folds.emplace_back().Init(W2 - 1, 0, D, 0, 0, 2, H, in, true, now);
+            s.folds.emplace_back().Init(W2 + 1, 0, D, W, 0, 0, H, in, true, now);
             break;
         case 11:
             tile(in, 0, 0, W2, H2, -W2, -H2);
@@ -125,12 +125,13 @@ SlideSet MakeSlides(std::int32_t W, std::int32_t H, std::int32_t D, int m, const
 }
 
 TFrameSequence DoSlides(TTransThread& t, int m) {
-    SlideSet s = MakeSlides(t.Width, t.Height, EffectDuration(t), m, &t.NewImage, &t.OldImage);
+    SlideSet s =
+        MakeSlides(t.Width, t.Height, EffectDuration(t), m, &t.NewImage, &t.OldImage, t.Now());
     for (;;) {
         if (!t.BeginFrame(false, clTransparent32)) break;
         bool running = false;
         for (auto& tile : s.tiles) {
-            running |= tile.Step();
+            running |= tile.Step(t.Now());
             if (tile.SourceF == TFloatRect{}) continue;
             t.SourceRect = RoundRect(tile.SourceF);
             t.DestRect = RoundRect(tile.DestF);
@@ -144,7 +145,7 @@ TFrameSequence DoSlides(TTransThread& t, int m) {
             t.UseFloatRects = false;
         }
         for (auto& fold : s.folds) {
-            running |= fold.Step();
+            running |= fold.Step(t.Now());
             if (!fold.DestRect.IsEmpty()) UncoverIncoming(t, true, fold.DestRect);
         }
         if (!running) break;

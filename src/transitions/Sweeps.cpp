@@ -77,11 +77,11 @@ TFrameSequence DoSweeps(TTransThread& t, int m) {
     const std::int32_t D = EffectDuration(t);
     TSweep sweep;
     sweep.Init(t.Width, t.Height, D, m);
-    const std::uint32_t start = NowMs();
+    const std::uint32_t start = t.Now();
     for (;;) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         UncoverIncoming(t, ok, sweep.Frame());
-        const std::int64_t elapsed = static_cast<std::uint32_t>(NowMs() - start);
+        const std::int64_t elapsed = static_cast<std::uint32_t>(t.Now() - start);
         co_yield kFrameDrawn;
         // Where the spiral takes longer than its time (rounded blocks, tiny pictures) the
         // effect ends at half its length again; the final frame completes the picture.

@@ -43,7 +43,11 @@ TTransThread::TTransThread(TTransitionEngine& engine, int effect, TBitmap32 oldI
       Width(NewImage.Width()),
       Height(NewImage.Height()),
       engine_(engine) {
-    StartTime = NowMs();
+    StartTime = Now();
+}
+
+std::uint32_t TTransThread::Now() const {
+    return engine_.Now();
 }
 
 std::int32_t TTransThread::Duration() const {

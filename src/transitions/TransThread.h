@@ -76,6 +76,8 @@ class TTransThread {
     std::uint32_t StartTime = 0;
 
     TTransitionEngine& Engine() { return engine_; }
+    // The transition's time: the clock reading of the frame being drawn.
+    std::uint32_t Now() const;
     std::int32_t Duration() const;
 
   private:

@@ -47,7 +47,9 @@ TPoint TTransitionEngine::FrameSize() const {
 bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newImage, int effect,
                                         std::int32_t duration, TBitmap32 oldImage,
                                         TCompletion onDone, TColor32 background) {
-    random_.Seed(NowMs());
+    const std::uint32_t now = NowMs();
+    random_.Seed(now);
+    frameNow_ = now;
     stopRequested_ = false;
     abortTransition_ = false;
     transitionRunning_ = true;
@@ -65,7 +67,7 @@ bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newIm
         effectOver_ = false;
         transition_->Prepare();
         lastEffect_ = transition_->EffectIndex;
-        DrawFrame(false, NowMs());
+        DrawFrame(false, now);
         // With no effect the one frame is all: the change counts as over at once, and the
         // final frame follows at the next call without waiting.
         if (transition_->EffectIndex == 0) {
@@ -82,6 +84,7 @@ bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newIm
 }
 
 void TTransitionEngine::DrawFrame(bool final, std::uint32_t now) {
+    frameNow_ = now;
     if (final) {
         transition_->DrawFinalFrame();
     } else {

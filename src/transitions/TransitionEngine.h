@@ -76,6 +76,9 @@ class TTransitionEngine {
     int LastEffect() const { return lastEffect_; }
     // Frames shown since the engine was made (the final frames included).
     std::uint64_t FramesShown() const { return framesShown_; }
+    // The transition's time, which its effect reads: the clock reading of the frame being
+    // drawn (the one given to Advance, or read when the transition started).
+    std::uint32_t Now() const { return frameNow_; }
 
   private:
     // Draws a frame of the effect (or the final frame) for the clock reading `now`.
@@ -96,6 +99,7 @@ class TTransitionEngine {
     bool effectOver_ = false;
     bool composedByCaller_ = false;
     std::uint32_t lastFrameAt_ = 0;
+    std::uint32_t frameNow_ = 0;
     std::uint64_t framesShown_ = 0;
 };
 

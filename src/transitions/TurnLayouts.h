@@ -20,10 +20,10 @@ class TZoom {
     void Init(double startX, double startY, double startW, double startH, std::int32_t duration,
               double endX, double endY, double endW, double endH, std::int32_t srcLeft,
               std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom,
-              const TBitmap32* picture);
-    // False once the duration is over; the rectangles then stay as the last step left them
-    // (all zero before the first step).
-    bool Step();
+              const TBitmap32* picture, std::uint32_t now);
+    // False once the duration is over at `now`; the rectangles then stay as the last step left
+    // them (all zero before the first step).
+    bool Step(std::uint32_t now);
 
     std::int32_t PicWidth = 0, PicHeight = 0;
     double CurX = 0, CurY = 0, CurW = 0, CurH = 0;
@@ -38,7 +38,7 @@ class TZoom {
 
 // The zooms of a member of the zoom family (m = 1..12), each lasting D.
 std::vector<TZoom> MakeZooms(std::int32_t W, std::int32_t H, std::int32_t D, int m,
-                             const TBitmap32* picture);
+                             const TBitmap32* picture, std::uint32_t now);
 
 // The level 0..255 of the fades at `elapsed` ms of D.
 std::int32_t FadeLevel(std::int64_t elapsed, std::int32_t D);
@@ -50,9 +50,9 @@ class TFoldFade {
     // top, transparent at the bottom; 4: the reverse; anything else: random opacity per pixel.
     void Init(double startX, double startY, double bandW, double bandH, std::int32_t duration,
               double endX, double endY, const TBitmap32* picture, const TBitmap32* outgoing,
-              int mode, TRandom* random);
-    // False outside its duration, keeping the rectangles of the last step.
-    bool Step();
+              int mode, TRandom* random, std::uint32_t now);
+    // False outside its duration at `now`, keeping the rectangles of the last step.
+    bool Step(std::uint32_t now);
 
     std::int32_t PicWidth = 0, PicHeight = 0;
     double CurX = 0, CurY = 0;
@@ -76,7 +76,8 @@ struct FadeUnfoldParts {
     TFoldFade Fade;
 };
 FadeUnfoldParts MakeFadeUnfold(std::int32_t W, std::int32_t H, std::int32_t D, int m,
-                               const TBitmap32* in, const TBitmap32* out, TRandom* random);
+                               const TBitmap32* in, const TBitmap32* out, TRandom* random,
+                               std::uint32_t now);
 
 // Where a point at v along an axis of length s, pushed back by depth z, is seen.
 double Project(double s, double z, double v);

@@ -8,7 +8,8 @@
 
 namespace lumivale {
 
-UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, const TBitmap32* pic) {
+UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, const TBitmap32* pic,
+                      std::uint32_t now) {
     const std::int32_t W2 = W / 2, H2 = H / 2;
     const std::int32_t W4 = RoundUpTo(W, 4), H4 = RoundUpTo(H, 4);
     const std::int32_t W8 = RoundUpTo(W, 8), H8 = RoundUpTo(H, 8);
@@ -17,14 +18,14 @@ UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, con
     auto band = [&](double sx, double sy, double ex, double ey, std::int32_t extX,
                     std::int32_t extY, std::int32_t dur = -1) {
         s.folds.emplace_back().Init(RoundEven(sx), RoundEven(sy), dur == -1 ? D : dur,
-                                    RoundEven(ex), RoundEven(ey), extX, extY, pic, false);
+                                    RoundEven(ex), RoundEven(ey), extX, extY, pic, false, now);
     };
     auto box = [&](std::int32_t sx, std::int32_t sy, std::int32_t ex, std::int32_t ey) {
-        s.folds.emplace_back().Init(sx, sy, D, ex, ey, 0, 0, pic, true);
+        s.folds.emplace_back().Init(sx, sy, D, ex, ey, 0, 0, pic, true, now);
     };
     auto strips = [&](double x, double y, double sw, double sh, double stepX, double stepY,
                       std::int32_t count, std::int32_t dur) {
-        s.strips.emplace_back().Init(x, y, sw, sh, count, stepX, stepY, dur, pic);
+        s.strips.emplace_back().Init(x, y, sw, sh, count, stepX, stepY, dur, pic, now);
     };
     const std::int32_t cw10 = Ceil(w / 10), ch10 = Ceil(h / 10);
     const std::int32_t cw32 = Ceil(w / 32), ch32 = Ceil(h / 32);
@@ -317,16 +318,16 @@ UnfoldSet MakeUnfolds(std::int32_t W, std::int32_t H, std::int32_t D, int m, con
 }
 
 TFrameSequence DoUnfolds(TTransThread& t, int m) {
-    UnfoldSet s = MakeUnfolds(t.Width, t.Height, EffectDuration(t), m, &t.NewImage);
+    UnfoldSet s = MakeUnfolds(t.Width, t.Height, EffectDuration(t), m, &t.NewImage, t.Now());
     for (;;) {
         const bool ok = t.BeginFrame(false, clTransparent32);
         bool running = false;
         for (auto& strip : s.strips) {
-            running |= strip.Step();
+            running |= strip.Step(t.Now());
             for (const TRect& r : strip.NewDests) UncoverIncoming(t, ok, r);
         }
         for (auto& fold : s.folds) {
-            running |= fold.Step();
+            running |= fold.Step(t.Now());
             UncoverIncoming(t, ok, fold.DestRect);
         }
         if (!running) break;

@@ -9,7 +9,7 @@ namespace lumivale {
 void TZoom::Init(double startX, double startY, double startW, double startH, std::int32_t duration,
                  double endX, double endY, double endW, double endH, std::int32_t srcLeft,
                  std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom,
-                 const TBitmap32* picture) {
+                 const TBitmap32* picture, std::uint32_t now) {
     StartX = CurX = startX;
     StartY = CurY = startY;
     StartW = CurW = startW;
@@ -26,11 +26,10 @@ void TZoom::Init(double startX, double startY, double startW, double startH, std
     PicWidth = picture->Width();
     PicHeight = picture->Height();
     DurationMs = duration;
-    StartTime = LastTime = NowMs();
+    StartTime = LastTime = now;
 }
 
-bool TZoom::Step() {
-    const std::uint32_t now = NowMs();
+bool TZoom::Step(std::uint32_t now) {
     LastTime = now;
     const std::int64_t e = static_cast<std::uint32_t>(now - StartTime);
     if (e >= DurationMs) return false;
@@ -45,13 +44,13 @@ bool TZoom::Step() {
 }
 
 std::vector<TZoom> MakeZooms(std::int32_t W, std::int32_t H, std::int32_t D, int m,
-                             const TBitmap32* pic) {
+                             const TBitmap32* pic, std::uint32_t now) {
     const std::int32_t W2 = W / 2, H2 = H / 2;
     std::vector<TZoom> z;
     // From (x, y, w x h) to (ex, ey, ew x eh), showing the source (l, t, r, b).
     auto zoom = [&](double x, double y, double w, double h, double ex, double ey, double ew,
                     double eh, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-        z.emplace_back().Init(x, y, w, h, D, ex, ey, ew, eh, l, t, r, b, pic);
+        z.emplace_back().Init(x, y, w, h, D, ex, ey, ew, eh, l, t, r, b, pic, now);
     };
     auto whole = [&](double x, double y, double w, double h) {
         zoom(x, y, w, h, 0, 0, W, H, 0, 0, W, H);
@@ -107,14 +106,15 @@ std::vector<TZoom> MakeZooms(std::int32_t W, std::int32_t H, std::int32_t D, int
 }
 
 TFrameSequence DoZooms(TTransThread& t, int m) {
-    std::vector<TZoom> zooms = MakeZooms(t.Width, t.Height, EffectDuration(t), m, &t.NewImage);
+    std::vector<TZoom> zooms =
+        MakeZooms(t.Width, t.Height, EffectDuration(t), m, &t.NewImage, t.Now());
     std::vector<TPiece> pieces;
     TShapeMask drawn;
     for (;;) {
         bool running = false;
         pieces.clear();
         for (TZoom& z : zooms) {
-            running |= z.Step();
+            running |= z.Step(t.Now());
             if (!z.DestRect.IsEmpty() && !z.SourceRect.IsEmpty())
                 pieces.push_back(
                     {&t.NewImage, TFloatRect(z.SourceRect), CornersOf(TFloatRect(z.DestRect))});

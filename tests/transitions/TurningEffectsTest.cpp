@@ -189,19 +189,19 @@ TEST(ZoomInOut, TheIncomingPictureGrowsFromATenth) {
 TEST(Zooms, RectanglesGrowFromTheirStartToTheWholePicture) {
     test::SimulatedClock clock;
     const TBitmap32 pic(800, 600);
-    auto in = MakeZooms(800, 600, 1000, 1, &pic);
-    auto quattro = MakeZooms(800, 600, 1000, 12, &pic);
+    auto in = MakeZooms(800, 600, 1000, 1, &pic, clock.Now());
+    auto quattro = MakeZooms(800, 600, 1000, 12, &pic, clock.Now());
     ASSERT_EQ(quattro.size(), 4u);
     clock.Advance(500);
-    EXPECT_TRUE(in[0].Step());
+    EXPECT_TRUE(in[0].Step(clock.Now()));
     EXPECT_EQ(in[0].DestRect, TRect(200, 150, 600, 450));
     EXPECT_EQ(in[0].SourceRect, TRect(0, 0, 800, 600));
-    for (auto& z : quattro) z.Step();
+    for (auto& z : quattro) z.Step(clock.Now());
     EXPECT_EQ(quattro[0].DestRect, TRect(100, 75, 300, 225));
     EXPECT_EQ(quattro[3].SourceRect, TRect(400, 300, 800, 600));
     // Past the end the last rectangles stay.
     clock.Advance(600);
-    EXPECT_FALSE(in[0].Step());
+    EXPECT_FALSE(in[0].Step(clock.Now()));
     EXPECT_EQ(in[0].DestRect, TRect(200, 150, 600, 450));
 }
 
@@ -318,21 +318,21 @@ TEST(FoldFade, TheBandFadesAcrossItsWidth) {
     test::SimulatedClock clock;
     const TBitmap32 pic = Solid(20, 4, 0xFF112233);
     TFoldFade fade;
-    fade.Init(0, 0, 5, 4, 1000, 10, 0, &pic, &pic, 1, nullptr);
-    ASSERT_TRUE(fade.Step());
+    fade.Init(0, 0, 5, 4, 1000, 10, 0, &pic, &pic, 1, nullptr, clock.Now());
+    ASSERT_TRUE(fade.Step(clock.Now()));
     EXPECT_EQ(fade.DestRect, TRect(0, 0, 5, 4));
     const std::uint8_t expected[] = {255, 192, 128, 64, 0};  // ceil((4 - i) 255 / 4)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(fade.Band.Pixel(i, 1), TColor32(0x00112233).WithAlpha(expected[i]));
     // A band one pixel across (a picture of ten pixels or fewer) is opaque rather than 0 / 0.
     TFoldFade thin;
-    thin.Init(2, 0, 1, 4, 1000, 10, 0, &pic, &pic, 2, nullptr);
-    ASSERT_TRUE(thin.Step());
+    thin.Init(2, 0, 1, 4, 1000, 10, 0, &pic, &pic, 2, nullptr, clock.Now());
+    ASSERT_TRUE(thin.Step(clock.Now()));
     EXPECT_EQ(thin.Band.Pixel(0, 0).A(), 255);
     // Off the picture nothing is drawn.
     TFoldFade off;
-    off.Init(-30, 0, 5, 4, 1000, -20, 0, &pic, &pic, 1, nullptr);
-    off.Step();
+    off.Init(-30, 0, 5, 4, 1000, -20, 0, &pic, &pic, 1, nullptr, clock.Now());
+    off.Step(clock.Now());
     EXPECT_TRUE(off.DestRect.IsEmpty());
 }
 
