@@ -7,7 +7,10 @@ frames) shown for 5 s, and two more pictures. Prints, over --runs runs:
     first frame drawn (the "FlashShown" trace), timed by watching the trace log, and the CPU
     time the saver and its web engine processes spent in between (what an idle two-core
     machine needs at least, at most twice the wall time);
-  - memory: the saver's resident memory (VmRSS) before the item and 10 s after it ended.
+  - memory: the saver's resident memory (VmRSS) before the item and 10 s after it ended, and
+    the resident memory of the processes it started (the Flash player's process, made while
+    the slide before the item shows, and the web engine's) at those times: none should be
+    left 10 s after the item.
 Then, for a package without Flash items: the shared objects mapped into the saver (none of the
 web engine's) and its time to the first paint against the same package.
 
@@ -50,11 +53,11 @@ def write_bmp(path, rgb):
                 bytes((rgb[2], rgb[1], rgb[0], 0)))
 
 
-def build_saver(build, folder, items, name="saver"):
+def build_saver(build, folder, items, name="saver", seconds=3):
     manifest = os.path.join(folder, name + ".json")
     with open(manifest, "w") as f:
         json.dump({"pack": "raw", "strings": {"Title": "Flash bench"},
-                   "settings": {"Seconds": 3, "Stretch": 0, "ExitESC": True, "Mute": True},
+                   "settings": {"Seconds": seconds, "Stretch": 0, "ExitESC": True, "Mute": True},
                    "items": items}, f)
     saver = os.path.join(folder, name)
     subprocess.run([os.path.join(build, "bin", "lumivale-pack"), "build", manifest, "-o", saver,
@@ -71,9 +74,40 @@ def rss_kib(pid):
     return 0
 
 
+def descendants(pid):
+    """The processes started by the process, and by those, and so on."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            continue
+    found, pending = [], [pid]
+    while pending:
+        parent = pending.pop()
+        children = [p for p, pp in parents.items() if pp == parent]
+        found += children
+        pending += children
+    return found
+
+
+def children_rss_kib(pid):
+    total = 0
+    for child in descendants(pid):
+        try:
+            total += rss_kib(child)
+        except OSError:
+            pass
+    return total
+
+
 def tree_cpu_seconds(pid):
     """CPU seconds of the process and its children (the web engine's processes)."""
     hz = os.sysconf("SC_CLK_TCK")
+    family = set(descendants(pid))
     total = 0
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -83,7 +117,7 @@ def tree_cpu_seconds(pid):
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if int(entry) == pid or int(fields[1]) == pid:
+        if int(entry) == pid or int(entry) in family:
             total += int(fields[11]) + int(fields[12])
     return total / hz
 
@@ -161,9 +195,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build-test")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--seconds", type=int, default=3,
+                        help="how long each picture shows (the player gets ready meanwhile)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    if not os.path.exists(os.path.join(build, "flash", "lumivale-flash.so")):
+    if not os.path.exists(os.path.join(build, "flash", "lumivale-flash-player")):
         sys.exit("no Flash player in the build")
     with tempfile.TemporaryDirectory() as folder, Xvfb() as x:
         write_swf(os.path.join(folder, "m.swf"))
@@ -171,17 +207,19 @@ def main():
             write_bmp(os.path.join(folder, f"p{i}.bmp"), rgb)
         flash = build_saver(build, folder, [
             os.path.join(folder, "p0.bmp"),
-            {"file": os.path.join(folder, "m.swf"), "Duration": 20},
-            os.path.join(folder, "p1.bmp"), os.path.join(folder, "p2.bmp")], "flash")
+            {"file": os.path.join(folder, "m.swf"), "Duration": 20}] +
+            # Pictures enough that the next Flash item is not made ready within 10 s.
+            [os.path.join(folder, f"p{1 + i % 2}.bmp") for i in range(8)], "flash", args.seconds)
         plain = build_saver(build, folder, [os.path.join(folder, f"p{i}.bmp") for i in range(3)],
                             "plain")
-        first, cpu, before, after = [], [], [], []
+        first, cpu, before, after, children_before, children_after, left = [], [], [], [], [], [], []
         for _ in range(args.runs):
             s = Saver(flash, folder, x.display, build)
             try:
                 s.wait_for("Trace Slide 0 0")
                 time.sleep(1.0)
                 before.append(rss_kib(s.proc.pid))
+                children_before.append(children_rss_kib(s.proc.pid))
                 started = s.wait_for("Trace Slide 1 0")
                 cpu0 = tree_cpu_seconds(s.proc.pid)
                 shown = s.wait_for("Trace FlashShown 1", 120)
@@ -190,6 +228,8 @@ def main():
                 ended = s.wait_for("Trace Slide 2 0", 60)
                 time.sleep(max(0.0, ended + 10 - time.monotonic()))
                 after.append(rss_kib(s.proc.pid))
+                children_after.append(children_rss_kib(s.proc.pid))
+                left.append(len(descendants(s.proc.pid)))
             finally:
                 s.stop()
         print(f"Flash item, 550x400 movie fitted into {WIDTH}x{HEIGHT}, {args.runs} runs")
@@ -199,6 +239,10 @@ def main():
               f"10 s after it ended: median {median(after) / 1024:.0f} MB "
               f"(difference median {median([a - b for a, b in zip(after, before)]) / 1024:.0f} MB, "
               f"max {max(a - b for a, b in zip(after, before)) / 1024:.0f} MB)")
+        print(f"  processes started by the saver: {median(children_before) / 1024:.0f} MB "
+              f"resident before the item (the player made ahead), "
+              f"{median(children_after) / 1024:.0f} MB 10 s after it; "
+              f"processes left then: max {max(left)}")
         for name, saver in (("without Flash items", plain), ("with a Flash item", flash)):
             s = Saver(saver, folder, x.display, build)
             try:
@@ -211,6 +255,8 @@ def main():
             print(f"  saver {name}: first paint {painted * 1000:.0f} ms, "
                   f"{len(objects)} shared objects at the first slide, web engine: "
                   f"{', '.join(web) if web else 'none'}")
+    print("load average (1, 5, 15 min) at the end: " +
+          ", ".join(f"{v:.2f}" for v in os.getloadavg()))
 
 
 if __name__ == "__main__":

@@ -38,7 +38,9 @@ extern "C" __attribute__((visibility("default"))) void lumivale_make_flash_playe
     static std::once_flag registered;
     std::call_once(registered, RegisterFlashScheme);
     try {
-        player = std::make_unique<TRufflePlayer>(std::move(request), RuffleFolder());
+        auto ruffle = std::make_unique<TRufflePlayer>(request.Parent, RuffleFolder());
+        ruffle->Start(std::move(request));
+        player = std::move(ruffle);
     } catch (const std::exception& e) {
         player.reset();
         error = e.what();

@@ -23,6 +23,7 @@ class TFlashSchemeHandler final : public QWebEngineUrlSchemeHandler {
   public:
     TFlashSchemeHandler(std::filesystem::path ruffleFolder, QByteArray movie, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
+    void SetMovie(QByteArray movie) { movie_ = std::move(movie); }
 
   private:
     std::filesystem::path ruffleFolder_;

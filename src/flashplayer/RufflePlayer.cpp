@@ -1,6 +1,5 @@
 #include "flashplayer/RufflePlayer.h"
 
-#include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -8,6 +7,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "flashplayer/FlashScheme.h"
 
@@ -78,6 +78,9 @@ void LockDown(QWebEngineSettings& s) {
 
 }  // namespace
 
+void TFlashPageHost::ready() {
+    if (OnReady) OnReady();
+}
 void TFlashPageHost::loaded() {
     if (OnLoaded) OnLoaded();
 }
@@ -91,14 +94,10 @@ void TFlashPageHost::failed(const QString& why) {
     if (OnFailed) OnFailed(why);
 }
 
-TRufflePlayer::TRufflePlayer(TFlashRequest request, const std::filesystem::path& ruffleFolder)
-    : request_(std::move(request)) {
+TRufflePlayer::TRufflePlayer(QWidget* parent, const std::filesystem::path& ruffleFolder) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(ruffleFolder / "ruffle.js", ignored))
         throw std::runtime_error("Ruffle's files are not in " + ruffleFolder.string());
-    QByteArray movie(reinterpret_cast<const char*>(request_.Movie.data()),
-                     qsizetype(request_.Movie.size()));
-    request_.Movie = {};
 
     // No storage name: kept in memory only, gone with this object.
     profile_ = std::make_unique<QWebEngineProfile>();
@@ -106,13 +105,13 @@ TRufflePlayer::TRufflePlayer(TFlashRequest request, const std::filesystem::path&
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setSpellCheckEnabled(false);
     profile_->setUrlRequestInterceptor(new TOwnSchemeOnly(profile_.get()));
-    profile_->installUrlSchemeHandler(
-        kFlashScheme, new TFlashSchemeHandler(ruffleFolder, std::move(movie), profile_.get()));
+    scheme_ = new TFlashSchemeHandler(ruffleFolder, QByteArray(), profile_.get());
+    profile_->installUrlSchemeHandler(kFlashScheme, scheme_);
 
-    view_ = new QWebEngineView(request_.Parent);  // owned by the window, or deleted here
+    view_ = new QWebEngineView(parent);  // owned by the window, or deleted here
     auto* page = new TFlashPage(profile_.get(), view_);
     LockDown(*page->settings());
-    page->setBackgroundColor(request_.Transparent ? Qt::transparent : Qt::black);
+    page->setBackgroundColor(Qt::transparent);
     auto* channel = new QWebChannel(page);
     channel->registerObject("host", &host_);
     page->setWebChannel(channel);
@@ -120,9 +119,11 @@ TRufflePlayer::TRufflePlayer(TFlashRequest request, const std::filesystem::path&
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setFocusPolicy(Qt::NoFocus);
     view_->setAcceptDrops(false);
-    const TRect& r = request_.Panel;
-    view_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
 
+    host_.OnReady = [this] {
+        ready_ = true;
+        PlayWhenReady();
+    };
     host_.OnLoaded = [this] {
         loaded_ = true;
         loadWait_.stop();
@@ -150,22 +151,41 @@ TRufflePlayer::TRufflePlayer(TFlashRequest request, const std::filesystem::path&
         if (!loaded_)
             Fail("the movie was not read within " + QString::number(kLoadWaitMs / 1000) + " s");
     });
-    loadWait_.start(kLoadWaitMs);
-
-    QUrl url(kFlashPageUrl);
-    QUrlQuery query;
-    query.addQueryItem("transparent", request_.Transparent ? "1" : "0");
-    query.addQueryItem("exactfit", request_.ExactFit ? "1" : "0");
-    query.addQueryItem("mute", request_.Mute ? "1" : "0");
-    url.setQuery(query);
-    page->load(url);
-    view_->setEnabled(!request_.Disabled);
+    page->load(QUrl(kFlashPageUrl));
     view_->show();
+}
+
+void TRufflePlayer::Start(TFlashRequest request) {
+    if (std::exchange(started_, true)) return;
+    request_ = std::move(request);
+    if (scheme_)
+        scheme_->SetMovie(QByteArray(reinterpret_cast<const char*>(request_.Movie.data()),
+                                     qsizetype(request_.Movie.size())));
+    request_.Movie = {};
+    if (!view_) return Fail("its view is gone");
+    view_->page()->setBackgroundColor(request_.Transparent ? Qt::transparent : Qt::black);
+    const TRect& r = request_.Panel;
+    view_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+    view_->setEnabled(!request_.Disabled);
     view_->raise();
+    loadWait_.start(kLoadWaitMs);
+    if (!earlyFailure_.isEmpty()) return Fail(earlyFailure_);
+    PlayWhenReady();
+}
+
+void TRufflePlayer::PlayWhenReady() {
+    if (!started_ || !ready_ || asked_ || !playing_ || !view_) return;
+    asked_ = true;
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    view_->page()->runJavaScript(
+        QStringLiteral("playMovie({transparent: %1, exactFit: %2, "
+                       "mute: %3});")
+            .arg(flag(request_.Transparent), flag(request_.ExactFit), flag(request_.Mute)));
 }
 
 TRufflePlayer::~TRufflePlayer() {
     loadWait_.stop();
+    host_.OnReady = nullptr;
     host_.OnLoaded = nullptr;
     host_.OnFirstFrame = nullptr;
     host_.OnScriptCommand = nullptr;
@@ -176,6 +196,11 @@ TRufflePlayer::~TRufflePlayer() {
 }
 
 void TRufflePlayer::Fail(const QString& why) {
+    if (!started_) {
+        // Said when the movie is given: a player made ahead of its item has no one to tell.
+        if (earlyFailure_.isEmpty()) earlyFailure_ = why;
+        return;
+    }
     if (!playing_) return;
     playing_ = false;
     loadWait_.stop();

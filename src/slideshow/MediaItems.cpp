@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -73,16 +75,6 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
         std::cerr << "A Flash item without a stage size is passed over" << std::endl;
         return false;
     }
-    std::string why;
-    const TMakeFlashPlayer make = FlashPlayerFactory(why);
-    if (!make) {
-        // Said once: every later Flash item is passed over for the same reason.
-        static bool told = false;
-        if (!std::exchange(told, true))
-            std::cerr << "Flash items are passed over: no Flash player (" << why << ")"
-                      << std::endl;
-        return false;
-    }
     if (slide.Empty() || !setup_.MediaParent) return false;
     const TPoint monitor{slide.Width(), slide.Height()};
     const TRect panel =
@@ -113,8 +105,12 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
         FlashEnded();
     };
     std::string error;
-    make(std::move(request), flashPlayer_, error);
+    flashPlayer_ = MakeFlashPlayer(std::move(request), error);
     if (!flashPlayer_) {
+        if (error.empty()) {
+            flashSlide_ = TBitmap32();
+            return false;  // no player at all: said once
+        }
         std::cerr << "Flash item " << index << " is passed over: " << error << std::endl;
         flashSlide_ = TBitmap32();
         return false;
@@ -125,6 +121,55 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
     if (item.Duration != -2) flashTimer_.start();
     if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
     return true;
+}
+
+bool TMediaItems::FlashInProcess() const {
+    return setup_.MediaParent && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+std::filesystem::path TMediaItems::FlashProgram() const {
+    return FlashPlayerFolder() / kFlashProcessFile;
+}
+
+void TMediaItems::PrepareFlash() {
+    if (!FlashInProcess() || (flashNext_ && flashNext_->Running())) return;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(FlashProgram(), ignored)) return;
+    flashNext_ = std::make_unique<TFlashProcess>(FlashProgram(), setup_.MediaParent->winId());
+}
+
+std::unique_ptr<TFlashPlayer> TMediaItems::MakeFlashPlayer(TFlashRequest&& request,
+                                                           std::string& error) {
+    const auto noPlayer = [](const std::string& why) {
+        // Said once: every later Flash item is passed over for the same reason.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            std::cerr << "Flash items are passed over: no Flash player (" << why << ")"
+                      << std::endl;
+    };
+    if (FlashInProcess()) {
+        std::unique_ptr<TFlashProcess> process = std::move(flashNext_);
+        if (!process || !process->Running()) {
+            std::error_code ignored;
+            if (!std::filesystem::is_regular_file(FlashProgram(), ignored)) {
+                noPlayer(FlashProgram().string() + " is missing");
+                return nullptr;
+            }
+            process = std::make_unique<TFlashProcess>(FlashProgram(), setup_.MediaParent->winId());
+        }
+        process->Start(std::move(request));
+        return process;
+    }
+    std::string why;
+    const TMakeFlashPlayer make = FlashPlayerFactory(why);
+    if (!make) {
+        noPlayer(why);
+        return nullptr;
+    }
+    std::unique_ptr<TFlashPlayer> player;
+    make(std::move(request), player, error);
+    if (!player && error.empty()) error = "the player could not be made";
+    return player;
 }
 
 void TMediaItems::FlashTimerTimer() {
@@ -329,6 +374,7 @@ void TMediaItems::StopAll() {
     flashTimer_.stop();
     flashShown_ = false;
     flashPlayer_.reset();
+    flashNext_.reset();
     if (videoPlaying_) WriteStats();
     videoPlaying_ = false;
     player_.reset();

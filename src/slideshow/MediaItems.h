@@ -3,8 +3,10 @@
 // renders each new frame into our memory; the frame clock then composes it over the item's
 // slide with the static overlays and shows it. The slide timer stays off while a video plays;
 // its end (or a failure to play it) brings the next item. A Flash movie plays in a panel of its
-// player (opened only then, FlashPlayer.h) over the item's slide; the slide timer ends it, or
-// its own end: it quits, or cannot be played. Without the player, Flash items are passed over.
+// player over the item's slide: on X11 a process of its own (FlashProcess.h), started while the
+// slide before the item shows and ended with the item; elsewhere the player's shared object,
+// opened only then (FlashPlayer.h). The slide timer ends it, or its own end: it quits, or cannot
+// be played. Without the player, Flash items are passed over.
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "render/Bitmap32.h"
 #include "render/FrameClock.h"
 #include "slideshow/FlashPlayer.h"
+#include "slideshow/FlashProcess.h"
 #include "slideshow/RandomSource.h"
 #include "sound/MpvPlayer.h"
 
@@ -84,6 +87,8 @@ class TMediaItems final : public QObject, private TAnimation {
     // passed over).
     bool LoadFlash(std::int32_t index, std::span<const std::uint8_t> movie, const TImgData& item,
                    std::int32_t sizeMode, bool takesNoInput, TBitmap32 slide);
+    // The next item is a Flash item: its player gets ready meanwhile (on X11).
+    void PrepareFlash();
     // Whether the last media item asked to be passed over.
     bool PassingOver() const { return passOver_; }
     void ClearPassOver() { passOver_ = false; }
@@ -115,6 +120,11 @@ class TMediaItems final : public QObject, private TAnimation {
     // Every 100 ms while a movie is shown: a movie that no longer plays brings the next item.
     void FlashTimerTimer();
     void FlashEnded();
+    // Whether Flash items play in a process of their own (X11), and the program that plays them.
+    bool FlashInProcess() const;
+    std::filesystem::path FlashProgram() const;
+    // The player of the movie: the process made ahead, a new one, or the shared object's.
+    std::unique_ptr<TFlashPlayer> MakeFlashPlayer(TFlashRequest&& request, std::string& error);
     void Compose();
     void WriteStats();
 
@@ -143,6 +153,7 @@ class TMediaItems final : public QObject, private TAnimation {
     double fps_ = 0;
     // The Flash item on screen: its player, the slide under its panel, its timer.
     std::unique_ptr<TFlashPlayer> flashPlayer_;
+    std::unique_ptr<TFlashProcess> flashNext_;  // made ahead for the next item
     TBitmap32 flashSlide_;
     bool flashShown_ = false;
     QTimer flashTimer_;

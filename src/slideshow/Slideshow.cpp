@@ -218,7 +218,13 @@ TSlideRequest TSlideshow::RequestFor(std::int32_t item, std::int32_t previousSlo
 
 void TSlideshow::RequestNextSlide() {
     preloadDue_ = engine_->TransitionRunning();
-    if (!preloadDue_) preloader_->RequestPreload(RequestFor(scheduler_.ItemCounter, slideSlot_));
+    if (preloadDue_) return;
+    preloader_->RequestPreload(RequestFor(scheduler_.ItemCounter, slideSlot_));
+    // A Flash item's player gets ready while the slide before it shows.
+    const std::int32_t next = scheduler_.ItemCounter;
+    if (next >= 0 && next < ItemCount() &&
+        KindOfItem(setup_.Package->Items[next].Ext) == ItemKind::Flash)
+        media_->PrepareFlash();
 }
 
 void TSlideshow::SlidePrepared(TPreparedSlide slide) {

@@ -1,12 +1,17 @@
-// Flash items of the real saver under Xvfb, played by our Flash player (Ruffle in a web view):
-// the movie's background on screen, then the next item; "quit" ending the item; Duration -1
-// and -2 holding the slide timer off; a movie that cannot load passed over; and no web engine
-// in a saver without Flash items.
+// Flash items of the real saver under Xvfb, played by our Flash player (Ruffle in a web view, in
+// a process of its own): the movie's background on screen, then the next item; "quit" ending
+// the item; Duration -1 and -2 holding the slide timer off; a movie that cannot load passed
+// over; the web engine only in the player's process, which starts while the slide before the
+// item shows, ends with the item and with the saver, and whose crash passes the item over.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QImage>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -200,7 +205,60 @@ std::string Maps(pid_t pid) {
     return text.str();
 }
 
-TEST_F(FlashApp, OnlyASaverWithAFlashItemLoadsTheWebEngine) {
+// A process's parent and state from /proc (nothing once it is gone).
+struct ProcState {
+    pid_t Parent = 0;
+    char State = 0;
+    std::string Name;
+};
+std::optional<ProcState> ReadProc(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+    ProcState state;
+    state.Name = text.substr(open + 1, close - open - 1);
+    std::istringstream rest(text.substr(close + 1));
+    rest >> state.State >> state.Parent;
+    return state;
+}
+bool Gone(pid_t pid) {
+    const std::optional<ProcState> state = ReadProc(pid);
+    return !state || state->State == 'Z';
+}
+
+// The live processes started by `pid`, and by those, and so on.
+std::vector<pid_t> Descendants(pid_t pid) {
+    std::map<pid_t, ProcState> all;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t child = static_cast<pid_t>(std::stol(name));
+        if (const auto state = ReadProc(child); state && state->State != 'Z') all[child] = *state;
+    }
+    std::vector<pid_t> found, pending{pid};
+    while (!pending.empty()) {
+        const pid_t parent = pending.back();
+        pending.pop_back();
+        for (const auto& [child, state] : all)
+            if (state.Parent == parent) {
+                found.push_back(child);
+                pending.push_back(child);
+            }
+    }
+    return found;
+}
+
+// The saver's Flash player process (0 when there is none).
+pid_t PlayerOf(pid_t saver) {
+    for (const pid_t child : Descendants(saver))
+        if (const auto state = ReadProc(child);
+            state && state->Parent == saver && state->Name.starts_with("lumivale-flash"))
+            return child;
+    return 0;
+}
+
+TEST_F(FlashApp, TheWebEngineRunsOnlyInThePlayerProcess) {
     for (const bool flash : {false, true}) {
         PackageDescription d = Description();
         if (flash) d.Items.push_back(Flash(WriteSwf({}), 30));
@@ -211,13 +269,71 @@ TEST_F(FlashApp, OnlyASaverWithAFlashItemLoadsTheWebEngine) {
         ASSERT_TRUE(WaitForTracedSlides(saver, 1, 15s)) << saver.Stderr();
         if (flash) {
             ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+            const pid_t player = PlayerOf(saver.Pid());
+            ASSERT_NE(player, 0);
+            EXPECT_NE(Maps(player).find("WebEngine"), std::string::npos);
         } else {
             ASSERT_TRUE(WaitForColour(kBlue, "picture"));
+            EXPECT_TRUE(Descendants(saver.Pid()).empty());
         }
         const std::string maps = Maps(saver.Pid());
-        EXPECT_EQ(maps.find("WebEngine") != std::string::npos, flash) << flash;
-        EXPECT_EQ(maps.find("lumivale-flash.so") != std::string::npos, flash) << flash;
+        EXPECT_EQ(maps.find("WebEngine"), std::string::npos) << flash;
+        EXPECT_EQ(maps.find("lumivale-flash"), std::string::npos) << flash;
     }
+}
+
+TEST_F(FlashApp, ThePlayerProcessIsReadyBeforeItsItemAndEndsWithIt) {
+    PackageDescription d = Description();
+    d.Settings.Seconds = 4;
+    d.Items.push_back(Picture(kBlue));
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), 6));
+    // Pictures enough that the Flash item does not come round again while the test looks.
+    for (int i = 0; i < 10; ++i) d.Items.push_back(Picture(kBlue));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(WaitForTracedSlides(saver, 1, 15s)) << saver.Stderr();
+    // The picture before the Flash item shows: its player starts meanwhile.
+    pid_t player = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (player = PlayerOf(saver.Pid())) != 0; }, 10s));
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 1", kPlayerStart))
+        << testing::PrintToString(TracedSlides(saver)) << saver.Stderr();
+    EXPECT_EQ(PlayerOf(saver.Pid()), player);
+    const std::vector<pid_t> family = Descendants(saver.Pid());
+    ASSERT_TRUE(WaitForTracedSlides(saver, 3, 30s)) << saver.Stderr();
+    // The player and the web engine's processes go with the item; the saver goes on.
+    EXPECT_TRUE(WaitUntil([&] { return Descendants(saver.Pid()).empty(); }, 15s));
+    for (const pid_t pid : family) EXPECT_TRUE(Gone(pid)) << pid;
+    EXPECT_TRUE(saver.Running());
+}
+
+TEST_F(FlashApp, APlayerThatCrashesIsPassedOverAndOneThatLosesTheSaverEnds) {
+    PackageDescription d = Description();
+    d.Settings.Seconds = 2;
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));
+    d.Items.push_back(Picture(kBlue));
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+    const pid_t player = PlayerOf(saver.Pid());
+    ASSERT_NE(player, 0);
+    ::kill(player, SIGKILL);
+    // Duration -2 holds the item until the saver ends, or until its player does.
+    ASSERT_TRUE(WaitForTracedSlides(saver, 2, 30s)) << saver.Stderr();
+    EXPECT_TRUE(saver.Running());
+    const std::string err = saver.Stderr();
+    const auto line = err.find("Flash item 0 is passed over");
+    EXPECT_NE(line, std::string::npos) << err;
+    EXPECT_EQ(err.find("Flash item 0 is passed over", line + 1), std::string::npos) << err;
+
+    // The next Flash item's player, and the web engine's processes, end with the saver even
+    // when it is killed.
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 2", kPlayerStart)) << saver.Stderr();
+    const std::vector<pid_t> family = Descendants(saver.Pid());
+    ASSERT_FALSE(family.empty());
+    saver.Signal(SIGKILL);
+    EXPECT_TRUE(saver.WaitForExit(10s).has_value());
+    for (const pid_t pid : family) EXPECT_TRUE(WaitUntil([pid] { return Gone(pid); }, 15s)) << pid;
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// lumivale-flash-player: the Flash player as a process of its own, started by the saver ahead
+// of a Flash item and ended with it, so that the web engine's memory goes with the process.
+// Its window is a child of the saver's window on X11 and takes no input: the mouse and the
+// keys stay the saver's. It reads the saver's messages (FlashMessages.h) on standard input:
+//   parent <window id>          the window to show the movie on (first, once)
+//   play <x> <y> <w> <h> <transparent> <exactfit> <mute>, the movie's bytes after the line
+// and answers on standard output: ready, loaded, first-frame, command <command> <args>,
+// failed <why>. It ends when its input ends or the saver does.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "flashplayer/FlashScheme.h"
+#include "flashplayer/RufflePlayer.h"
+#include "slideshow/FlashMessages.h"
+
+namespace lumivale {
+namespace {
+
+std::optional<long long> Number(const std::string& word) {
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(word, &used);
+        if (used != word.size()) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+class THelper final : public QObject {
+  public:
+    THelper(int eventsFd, std::filesystem::path ruffleFolder)
+        : events_(eventsFd),
+          ruffleFolder_(std::move(ruffleFolder)),
+          input_(0, QSocketNotifier::Read) {
+        connect(&input_, &QSocketNotifier::activated, this, [this] { Read(); });
+    }
+
+  private:
+    void Send(const TFlashMessage& message) {
+        const std::string bytes = EncodeFlashMessage(message);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(events_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return End();  // the saver is gone
+            done += std::size_t(n);
+        }
+    }
+
+    void Read() {
+        char buffer[64 * 1024];
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) return End();
+        reader_.Append(std::string_view(buffer, std::size_t(n)));
+        while (std::optional<TFlashMessage> message = reader_.Next()) Handle(*message);
+        if (!reader_.Broken().empty()) {
+            std::cerr << "Flash player: " << reader_.Broken() << std::endl;
+            End();
+        }
+    }
+
+    void Handle(TFlashMessage& message) {
+        if (message.Verb == "parent" && message.Words.size() == 1 && !player_) {
+            const std::optional<long long> id = Number(message.Words[0]);
+            if (!id || *id <= 0) return Failed("no window to show the movie on");
+            MakePlayer(WId(*id));
+        } else if (message.Verb == "play" && message.Words.size() == 7 && player_) {
+            std::optional<long long> v[7];
+            for (int i = 0; i < 7; ++i) v[i] = Number(message.Words[std::size_t(i)]);
+            for (const auto& value : v)
+                if (!value || *value < -(1 << 16) || *value > 1 << 16)
+                    return Failed("a bad play message");
+            const auto at = [&v](int i) { return std::int32_t(*v[i]); };
+            if (at(2) <= 0 || at(3) <= 0) return Failed("a bad play message");
+            Play(TRect{at(0), at(1), at(0) + at(2), at(1) + at(3)}, *v[4] != 0, *v[5] != 0,
+                 *v[6] != 0, std::move(message.Payload));
+        } else {
+            std::cerr << "Flash player: an unknown message " << message.Verb << std::endl;
+        }
+    }
+
+    void MakePlayer(WId parentId) {
+        foreign_.reset(QWindow::fromWinId(parentId));
+        if (!foreign_) return Failed("the saver's window cannot be used");
+        panel_ = std::make_unique<QWidget>(
+            nullptr, Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                         Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
+        panel_->setAttribute(Qt::WA_ShowWithoutActivating);
+        panel_->setFocusPolicy(Qt::NoFocus);
+        panel_->winId();
+        panel_->windowHandle()->setParent(foreign_.get());
+        try {
+            player_ = std::make_unique<TRufflePlayer>(panel_.get(), ruffleFolder_);
+        } catch (const std::exception& e) {
+            return Failed(e.what());
+        }
+        // Made and drawing, outside the saver's window until its movie comes: the page, Ruffle
+        // and the drawing of the web engine are ready by then.
+        panel_->setGeometry(-64, -64, 32, 32);
+        panel_->show();
+    }
+
+    void Play(const TRect& panel, bool transparent, bool exactFit, bool mute,
+              std::vector<std::uint8_t> movie) {
+        TFlashRequest request;
+        request.Panel = TRect::FromSize(panel.Width(), panel.Height());
+        request.Movie = std::move(movie);
+        request.Transparent = transparent;
+        request.ExactFit = exactFit;
+        request.Mute = mute;
+        request.Disabled = true;
+        request.ScriptCommand = [this](const std::string& command, const std::string& args) {
+            Send({"command", {command, args}, {}});
+        };
+        request.FirstFrame = [this] { Send({"first-frame", {}, {}}); };
+        request.Failed = [this](const std::string& why) { Send({"failed", {why}, {}}); };
+        panel_->setGeometry(panel.Left, panel.Top, panel.Width(), panel.Height());
+        player_->Start(std::move(request));
+        panel_->raise();
+    }
+
+    void Failed(const std::string& why) { Send({"failed", {why}, {}}); }
+
+    // Off the screen at once; the web engine goes with the application.
+    void End() {
+        input_.setEnabled(false);
+        if (panel_) panel_->hide();
+        QCoreApplication::exit(0);
+    }
+
+    int events_;
+    std::filesystem::path ruffleFolder_;
+    QSocketNotifier input_;
+    TFlashMessageReader reader_;
+    std::unique_ptr<QWindow> foreign_;
+    std::unique_ptr<QWidget> panel_;
+    std::unique_ptr<TRufflePlayer> player_;  // before the panel it is on
+};
+
+}  // namespace
+}  // namespace lumivale
+
+int main(int argc, char** argv) {
+    using namespace lumivale;
+    // Never outlives the saver, which started it (and asked the same before the program ran).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    signal(SIGPIPE, SIG_IGN);
+    // The messages go out on a descriptor of their own: whatever else writes to standard output
+    // (the web engine's libraries) reaches standard error instead.
+    const int events = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterFlashScheme();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::error_code ignored;
+    const std::filesystem::path folder =
+        std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "ruffle";
+    int code = 0;
+    {
+        THelper helper(events, folder);
+        code = QApplication::exec();
+    }
+    return code;
+}
