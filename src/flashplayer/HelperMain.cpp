@@ -3,6 +3,7 @@
 // Its window is a child of the saver's window on X11 and takes no input: the mouse and the
 // keys stay the saver's. It reads the saver's messages (FlashMessages.h) on standard input:
 //   parent <window id>          the window to show the movie on (first, once)
+//   backdrop <w> <h>, the pixels under the panel after the line (a transparent movie's)
 //   play <x> <y> <w> <h> <transparent> <exactfit> <mute>, the movie's bytes after the line
 // and answers on standard output: ready, loaded, first-frame, command <command> <args>,
 // failed <why>. It ends when its input ends or the saver does.
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <cerrno>
@@ -38,6 +41,27 @@ std::optional<long long> Number(const std::string& word) {
         return std::nullopt;
     }
 }
+
+// The movie's panel: it shows what lies under it in the saver's window, when it was given, under
+// a transparent movie.
+class TPanel final : public QWidget {
+  public:
+    using QWidget::QWidget;
+    void SetBackdrop(QImage image) {
+        backdrop_ = std::move(image);
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (backdrop_.isNull()) return;
+        QPainter painter(this);
+        painter.drawImage(rect(), backdrop_);
+    }
+
+  private:
+    QImage backdrop_;
+};
 
 class THelper final : public QObject {
   public:
@@ -78,6 +102,15 @@ class THelper final : public QObject {
             const std::optional<long long> id = Number(message.Words[0]);
             if (!id || *id <= 0) return Failed("no window to show the movie on");
             MakePlayer(WId(*id));
+        } else if (message.Verb == "backdrop" && message.Words.size() == 2 && panel_) {
+            const std::optional<long long> w = Number(message.Words[0]);
+            const std::optional<long long> h = Number(message.Words[1]);
+            if (!w || !h || *w <= 0 || *h <= 0 || *w > 1 << 16 || *h > 1 << 16 ||
+                std::size_t(*w) * std::size_t(*h) * 4 != message.Payload.size())
+                return Failed("a bad backdrop message");
+            QImage image(message.Payload.data(), int(*w), int(*h), int(*w) * 4,
+                         QImage::Format_RGB32);
+            panel_->SetBackdrop(image.copy());
         } else if (message.Verb == "play" && message.Words.size() == 7 && player_) {
             std::optional<long long> v[7];
             for (int i = 0; i < 7; ++i) v[i] = Number(message.Words[std::size_t(i)]);
@@ -96,7 +129,7 @@ class THelper final : public QObject {
     void MakePlayer(WId parentId) {
         foreign_.reset(QWindow::fromWinId(parentId));
         if (!foreign_) return Failed("the saver's window cannot be used");
-        panel_ = std::make_unique<QWidget>(
+        panel_ = std::make_unique<TPanel>(
             nullptr, Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                          Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
         panel_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -147,7 +180,7 @@ class THelper final : public QObject {
     QSocketNotifier input_;
     TFlashMessageReader reader_;
     std::unique_ptr<QWindow> foreign_;
-    std::unique_ptr<QWidget> panel_;
+    std::unique_ptr<TPanel> panel_;
     std::unique_ptr<TRufflePlayer> player_;  // before the panel it is on
 };
 

@@ -24,6 +24,10 @@ struct TFlashRequest {
     bool ExactFit = false;     // the movie is stretched over the panel, else letterboxed
     bool Mute = false;
     bool Disabled = false;  // takes no input: the mouse stays the saver's
+    // What lies under the panel, for a player whose panel cannot let the window show through
+    // (a transparent movie in a window of another process): the panel's pixels, 4 bytes each
+    // (blue, green, red, alpha), row after row; empty when not needed.
+    std::vector<std::uint8_t> Backdrop;
     // The movie's script commands (fscommand), in its own words.
     std::function<void(const std::string& command, const std::string& args)> ScriptCommand;
     // The movie's first frame is drawn.

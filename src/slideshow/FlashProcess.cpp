@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace lumivale {
@@ -58,6 +59,13 @@ void TFlashProcess::Start(TFlashRequest request) {
     if (!earlyFailure_.empty()) return Fail(earlyFailure_);
     if (request_.Movie.size() > kMaxFlashPayload) return Fail("the movie is too large");
     const TRect& r = request_.Panel;
+    const std::size_t pixels =
+        std::size_t(std::max(0, r.Width())) * std::size_t(std::max(0, r.Height()));
+    if (!request_.Backdrop.empty() && request_.Backdrop.size() == pixels * 4)
+        Send({"backdrop",
+              {std::to_string(r.Width()), std::to_string(r.Height())},
+              std::move(request_.Backdrop)});
+    request_.Backdrop = {};
     const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
     Send({"play",
           {std::to_string(r.Left), std::to_string(r.Top), std::to_string(r.Width()),

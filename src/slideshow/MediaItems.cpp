@@ -23,6 +23,18 @@ namespace {
 
 constexpr std::size_t kRowAlign = 64;  // what the renderer's fast paths want
 
+// The pixels of the slide under a panel that lies inside it, row after row.
+std::vector<std::uint8_t> PanelPixels(const TBitmap32& slide, const TRect& panel) {
+    if (panel.IsEmpty() || panel.Intersect(slide.BoundsRect()) != panel) return {};
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t(panel.Width()) * std::size_t(panel.Height()) * 4);
+    for (std::int32_t y = panel.Top; y < panel.Bottom; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(slide.Scanline(y) + panel.Left);
+        pixels.insert(pixels.end(), row, row + std::size_t(panel.Width()) * 4);
+    }
+    return pixels;
+}
+
 }  // namespace
 
 TOpenFile::TOpenFile(const std::filesystem::path& file)
@@ -83,12 +95,18 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
     if (setup_.BuildStaticOverlays) setup_.BuildStaticOverlays(slide, index);
     slide.ResetAlpha(255);
     flashSlide_ = std::move(slide);
+    // A window of another process cannot let the slide show through: it is given what lies
+    // under its panel.
+    const bool transparent = item.FlashTransparent != 0;
+    std::vector<std::uint8_t> backdrop;
+    if (transparent && FlashInProcess()) backdrop = PanelPixels(flashSlide_, panel);
 
     TFlashRequest request;
     request.Parent = setup_.MediaParent;
     request.Panel = panel;
     request.Movie.assign(movie.begin(), movie.end());
-    request.Transparent = item.FlashTransparent != 0;
+    request.Transparent = transparent;
+    request.Backdrop = std::move(backdrop);
     request.ExactFit = sizeMode == 1;
     request.Mute = setup_.Mute;
     request.Disabled = takesNoInput;

@@ -127,6 +127,21 @@ TEST_F(FlashApp, TheMovieShowsItsBackgroundUntilItQuitsThenTheNextItemFollows) {
     }
 }
 
+TEST_F(FlashApp, ATransparentMovieLetsTheSlideShowThrough) {
+    PackageDescription d = Description();
+    d.Settings.BackgroundColor = 0x0000A000;  // the slide under the movie: green
+    d.Settings.BackgroundColor2 = 0x0000A000;
+    ItemSpec movie = Flash(WriteSwf({.Background = 0xFF8000, .Frames = 48}), -2);
+    movie.Record.FlashTransparent = 1;
+    d.Items.push_back(movie);
+    d.Items.push_back(Picture(kBlue));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+    // The movie's own background is not drawn: the slide shows, not orange, nor black.
+    EXPECT_TRUE(WaitForColour(kGreen, "under the movie")) << std::hex << Middle("last");
+}
+
 TEST_F(FlashApp, QuitEndsTheItemWhateverItsDuration) {
     for (const std::int32_t duration : {60, -2}) {
         PackageDescription d = Description();
