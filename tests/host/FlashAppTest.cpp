@@ -83,19 +83,20 @@ class FlashApp : public ::testing::Test {
         if (geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
         return env;
     }
-    // The screen's middle pixel.
-    QRgb Middle(const std::string& name) {
+    // The screen's middle pixel (of the display's first screen, or of the one named).
+    QRgb Middle(const std::string& name, std::string screen = {}) {
         const auto file = dir_ / (name + ".png");
-        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, file.string()},
-                    x_->Display()) != 0)
+        if (screen.empty()) screen = x_->Display();
+        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, file.string()}, screen) !=
+            0)
             return 0;
         const QImage image(QString::fromStdString(file.string()));
         return image.isNull() ? 0 : image.pixel(160, 120);
     }
     // Looks at the screen until its middle shows `colour` (bounded).
-    bool WaitForColour(QRgb colour, const std::string& name) {
+    bool WaitForColour(QRgb colour, const std::string& name, const std::string& screen = {}) {
         for (int i = 0; i < 40; ++i) {
-            if (Near(Middle(name), colour)) return true;
+            if (Near(Middle(name, screen), colour)) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -210,6 +211,24 @@ TEST_F(FlashApp, WithoutThePlayerFlashItemsArePassedOverWithOneLine) {
     const auto first = err.find("Flash items are passed over");
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find("Flash items are passed over", first + 1), std::string::npos) << err;
+}
+
+TEST_F(FlashApp, TheOtherMonitorKeepsItsSlideWhileAMovieShowsOnTheMainOne) {
+    x_ = std::make_unique<Xvfb>(std::vector<std::string>{"320x240x24", "320x240x24"});
+    ASSERT_TRUE(x_->Ok()) << x_->Failure();
+    PackageDescription d = Description();
+    d.Settings.Seconds = 3;
+    d.Settings.StartWithFirstItem = 1;
+    d.Items.push_back(Picture(kBlue));   // the main monitor
+    d.Items.push_back(Picture(kGreen));  // the second
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 2", kPlayerStart)) << saver.Stderr();
+    EXPECT_EQ(TracedSlides(saver), (std::vector<std::string>{"0 0", "1 1", "2 0"}));
+    EXPECT_TRUE(WaitForColour(kOrange, "main", x_->Display() + ".0")) << saver.Stderr();
+    EXPECT_TRUE(WaitForColour(kGreen, "second", x_->Display() + ".1"))
+        << std::hex << Middle("second", x_->Display() + ".1");
 }
 
 // The libraries of the running process, from its memory map.
