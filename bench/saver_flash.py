@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Flash items of the running saver, under Xvfb at 1920x1080.
 
-A package of a picture, a Flash movie (a small movie written here: a background colour and 48
-frames) shown for 5 s, and two more pictures. Prints, over --runs runs:
+A package of a picture shown for --seconds (the Flash player gets ready meanwhile), a Flash
+movie (a small movie written here: a background colour and 48 frames) shown for 20 s, and
+eight more pictures. Prints, over --runs runs:
   - first frame: from the slide change to the Flash item (its "Slide" trace) to the movie's
     first frame drawn (the "FlashShown" trace), timed by watching the trace log, and the CPU
     time the saver and its web engine processes spent in between (what an idle two-core
     machine needs at least, at most twice the wall time);
+  - the time from the item's end until the processes the saver started are gone;
   - memory: the saver's resident memory (VmRSS) before the item and 10 s after it ended, and
     the resident memory of the processes it started (the Flash player's process, made while
     the slide before the item shows, and the web engine's) at those times: none should be
@@ -14,7 +16,7 @@ frames) shown for 5 s, and two more pictures. Prints, over --runs runs:
 Then, for a package without Flash items: the shared objects mapped into the saver (none of the
 web engine's) and its time to the first paint against the same package.
 
-    bench/saver_flash.py [--build BUILD_DIR] [--runs N]
+    bench/saver_flash.py [--build BUILD_DIR] [--runs N] [--seconds S]
 """
 import argparse
 import json
@@ -195,7 +197,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build-test")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--seconds", type=int, default=3,
+    parser.add_argument("--seconds", type=int, default=10,
                         help="how long each picture shows (the player gets ready meanwhile)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -212,7 +214,8 @@ def main():
             [os.path.join(folder, f"p{1 + i % 2}.bmp") for i in range(8)], "flash", args.seconds)
         plain = build_saver(build, folder, [os.path.join(folder, f"p{i}.bmp") for i in range(3)],
                             "plain")
-        first, cpu, before, after, children_before, children_after, left = [], [], [], [], [], [], []
+        first, cpu, before, after, children_before, children_after, left, gone = \
+            [], [], [], [], [], [], [], []
         for _ in range(args.runs):
             s = Saver(flash, folder, x.display, build)
             try:
@@ -226,6 +229,9 @@ def main():
                 cpu.append((tree_cpu_seconds(s.proc.pid) - cpu0) * 1000)
                 first.append((shown - started) * 1000)
                 ended = s.wait_for("Trace Slide 2 0", 60)
+                while descendants(s.proc.pid) and time.monotonic() < ended + 10:
+                    time.sleep(0.01)
+                gone.append((time.monotonic() - ended) * 1000)
                 time.sleep(max(0.0, ended + 10 - time.monotonic()))
                 after.append(rss_kib(s.proc.pid))
                 children_after.append(children_rss_kib(s.proc.pid))
@@ -242,7 +248,8 @@ def main():
         print(f"  processes started by the saver: {median(children_before) / 1024:.0f} MB "
               f"resident before the item (the player made ahead), "
               f"{median(children_after) / 1024:.0f} MB 10 s after it; "
-              f"processes left then: max {max(left)}")
+              f"processes left then: max {max(left)}; all gone after the item's end: "
+              f"median {median(gone):.0f} ms, max {max(gone):.0f} ms")
         for name, saver in (("without Flash items", plain), ("with a Flash item", flash)):
             s = Saver(saver, folder, x.display, build)
             try:

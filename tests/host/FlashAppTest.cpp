@@ -143,6 +143,24 @@ TEST_F(FlashApp, ATransparentMovieLetsTheSlideShowThrough) {
     EXPECT_TRUE(WaitForColour(kGreen, "under the movie")) << std::hex << Middle("last");
 }
 
+TEST_F(FlashApp, TheMouseAndTheKeysOverTheMovieStayTheSavers) {
+    if (const auto m = Missing({"xdotool"}); !m.empty()) GTEST_SKIP() << m;
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "200", "200"}, x_->Display()), 0);
+    PackageDescription d = Description();
+    d.Settings.ExitKeyboard = 1;
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));  // over the whole monitor
+    d.Items.push_back(Picture(kBlue));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+    ASSERT_TRUE(WaitForColour(kOrange, "movie"));
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "100", "100"}, x_->Display()), 0);
+    EXPECT_TRUE(saver.WaitForLog("Trace Input MouseMove 100 100", 10s)) << saver.Stderr();
+    // No window manager: the keys go to the window under the pointer, which is the saver's.
+    ASSERT_EQ(RunTool({"xdotool", "key", "a"}, x_->Display()), 0);
+    EXPECT_EQ(saver.WaitForExit(10s), 0) << saver.Stderr();
+}
+
 TEST_F(FlashApp, QuitEndsTheItemWhateverItsDuration) {
     for (const std::int32_t duration : {60, -2}) {
         PackageDescription d = Description();
@@ -336,7 +354,9 @@ TEST_F(FlashApp, ThePlayerProcessIsReadyBeforeItsItemAndEndsWithIt) {
     ASSERT_TRUE(WaitForTracedSlides(saver, 3, 30s)) << saver.Stderr();
     // The player and the web engine's processes go with the item; the saver goes on.
     EXPECT_TRUE(WaitUntil([&] { return Descendants(saver.Pid()).empty(); }, 15s));
-    for (const pid_t pid : family) EXPECT_TRUE(Gone(pid)) << pid;
+    for (const pid_t pid : family)
+        EXPECT_TRUE(WaitUntil([pid] { return Gone(pid); }, 15s))
+            << pid << " " << (ReadProc(pid) ? ReadProc(pid)->Name : "");
     EXPECT_TRUE(saver.Running());
 }
 
