@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,8 +16,12 @@ TFlashProcess::TFlashProcess(const std::filesystem::path& program, std::uint64_t
     process_->setProgram(QString::fromStdString(program.string()));
     // Its messages to standard error are the saver's; its standard output is the channel.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Killed when the saver's thread that started it ends, from before its program runs.
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // Killed when the saver's thread that started it ends, from before its program runs; no
+    // descriptor of the saver's but its three reaches it.
+    process_->setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    });
     connect(process_.get(), &QProcess::readyReadStandardOutput, this, [this] { ReadEvents(); });
     connect(process_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
