@@ -357,6 +357,8 @@ TEST_F(FlashApp, ThePlayerProcessIsReadyBeforeItsItemAndEndsWithIt) {
     for (const pid_t pid : family)
         EXPECT_TRUE(WaitUntil([pid] { return Gone(pid); }, 15s))
             << pid << " " << (ReadProc(pid) ? ReadProc(pid)->Name : "");
+    // Its window went with it, the saver's stays.
+    EXPECT_TRUE(WaitForColour(kBlue, "after the player")) << saver.Stderr();
     EXPECT_TRUE(saver.Running());
 }
 
