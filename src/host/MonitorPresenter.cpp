@@ -56,7 +56,14 @@ QRegion TMonitorPresenter::FrameDamage() const {
 
 void TMonitorPresenter::Show(bool frameChanged) {
     QRegion region;
-    if (frameChanged) region = FrameDamage();
+    if (frameChanged) {
+        region = FrameDamage();
+        // A frame that changed no pixel of the one in the window: the window holds it already.
+        TTransitionEngine* transition = sources_.Transition ? sources_.Transition() : nullptr;
+        if (region.isEmpty() && transition && shown_ == TShown::Transition &&
+            shownSource_ == transition)
+            shownFrame_ = transition->FramesShown();
+    }
     std::vector<TRect> covered;
     if (overlays_) covered = overlays_->Rects();
     overlays_.reset();

@@ -123,6 +123,46 @@ TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) 
     running = false;
 }
 
+TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
+    std::uint32_t now = 100000;
+    const ScopedClock clock([&] { return now; });
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine(stop, random);
+    engine.SetComposedByCaller(true);
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    window.presenter.SetSources({.Frame = [] { return nullptr; },
+                                 .Transition = [&] { return &engine; },
+                                 .Compose = {},
+                                 .DrawOverlays = {},
+                                 .DrawOver = {}});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    // Effect 115 over 15 s: the level (of 255) moves about every fourth frame.
+    ASSERT_TRUE(engine.StartTransition([&](const TBitmap32&) {}, Filled(120, 80, 0xFF00FF00), 115,
+                                       15000, Filled(120, 80, 0xFF0000FF)));
+    window.presenter.Show(true);
+    int standing = 0, changed = 0;
+    for (int tick = 0; tick < 60; ++tick) {
+        now += 16;
+        engine.Advance(now);
+        window.presenter.Show(true);
+        const QRegion& shown = window.presenter.LastShown();
+        if (shown.isEmpty())
+            ++standing;
+        else if (shown == QRegion(window.rect()))
+            ++changed;
+        const TBitmap32& drawn = *engine.CurrentFrame();
+        ASSERT_EQ(window.Shown(60, 40), drawn.Pixel(60, 40).Argb & 0xFFFFFF) << tick;
+    }
+    EXPECT_EQ(standing + changed, 60);
+    EXPECT_GT(standing, 30);
+    EXPECT_GT(changed, 10);
+    engine.RequestAbort();
+    engine.Advance(now + 16);
+}
+
 }  // namespace
 }  // namespace lumivale
 
