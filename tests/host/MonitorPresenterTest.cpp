@@ -65,12 +65,34 @@ TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWer
     EXPECT_EQ(window.Shown(25, 15), 0xFF0000u);
     EXPECT_EQ(window.Shown(60, 50), 0x204060u);
 
-    // The overlay moves: where it was and where it is are repainted, nothing else.
+    // The overlay moves: where it was and where it is are repainted (close together, as one
+    // rectangle), nothing else.
     spotX = 50;
     window.presenter.Show(false);
-    EXPECT_EQ(window.presenter.LastShown(), QRegion(20, 10, 10, 10) + QRegion(50, 10, 10, 10));
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(20, 10, 40, 10));
     EXPECT_EQ(window.Shown(25, 15), 0x204060u);
     EXPECT_EQ(window.Shown(55, 15), 0xFF0000u);
+}
+
+TEST(MonitorPresenter, CoversMovedPicturesByTheirOwnRectanglesNotTheirBounds) {
+    // Snow: 120 flakes of 32 pixels scattered over a 1080p screen, each moved a few pixels.
+    std::vector<TRect> rects;
+    for (int i = 0; i < 120; ++i) {
+        const std::int32_t x = (i * 397) % 1880, y = (i * 211) % 1040;
+        rects.push_back({x, y, x + 32, y + 32});
+        rects.push_back({x + 2, y + 5, x + 34, y + 37});
+    }
+    const QRegion region = CoverRegion(rects);
+    for (const TRect& r : rects)
+        EXPECT_TRUE(region.contains(QRect(r.Left, r.Top, r.Width(), r.Height())));
+    std::int64_t area = 0;
+    for (const QRect& r : region) area += std::int64_t{r.width()} * r.height();
+    EXPECT_LT(area, 120 * 34 * 37 * 2) << "the flakes are covered by far more than their places";
+
+    // Far apart, two rectangles stay two; mostly covering their bounds, they become one.
+    EXPECT_EQ(CoverRegion({{0, 0, 40, 40}, {500, 500, 540, 540}}).rectCount(), 2);
+    EXPECT_EQ(CoverRegion({{0, 0, 40, 40}, {0, 30, 40, 70}}), QRegion(0, 0, 40, 70));
+    EXPECT_TRUE(CoverRegion({}).isEmpty());
 }
 
 TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
