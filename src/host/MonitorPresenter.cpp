@@ -66,9 +66,15 @@ QRegion CoverRegion(const std::vector<TRect>& rects) {
         }
     }
     if (boxes.size() > kMaxRects) return QRegion(ToQRect(bounds));
-    QRegion region;
-    for (const TRect& r : boxes) region += ToQRect(r);
-    return region;
+    // United in pairs, then pairs of pairs: each union stays small, where adding the boxes one
+    // by one to a growing region costs the region's size each time.
+    std::vector<QRegion> parts;
+    parts.reserve(boxes.size());
+    for (const TRect& r : boxes) parts.emplace_back(ToQRect(r));
+    for (std::size_t step = 1; step < parts.size(); step *= 2)
+        for (std::size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] = parts[i].united(parts[i + step]);
+    return parts.front();
 }
 
 TMonitorPresenter::TMonitorPresenter(QWidget& window, TBandWorkers& bands)
