@@ -193,6 +193,26 @@ __attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, s
     if (i < n) GatherTailAvx2(bits, stride, area, m, first + i, n - i, out + i);
 }
 
+// The last pixels of a run of columns, as ColumnsScalar draws them: the same single-precision
+// operations (no fused multiply-add), eight pixels at once, so the same source pixels.
+__attribute__((target("avx2"), noinline)) void ColumnsTailAvx2(
+    const std::uint32_t* bits, std::int32_t stride, const TRect& area, const std::int32_t* columns,
+    const float* a, const float* b, float yc, std::int32_t n, std::uint32_t* out) {
+    alignas(32) float at[8] = {}, step[8] = {};
+    alignas(32) std::int32_t row[8];
+    std::copy(a, a + n, at);
+    std::copy(b, b + n, step);
+    const __m256 v = _mm256_round_ps(
+        _mm256_add_ps(_mm256_load_ps(at), _mm256_mul_ps(_mm256_set1_ps(yc), _mm256_load_ps(step))),
+        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    // Limited as ClampToInt limits (a NaN becomes the top row).
+    const __m256 top = _mm256_set1_ps(float(area.Top)),
+                 bottom = _mm256_set1_ps(float(area.Bottom - 1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row),
+                       _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, top), bottom)));
+    for (std::int32_t i = 0; i < n; ++i) out[i] = bits[std::int64_t{row[i]} * stride + columns[i]];
+}
+
 // Eight pixels at a time: where they lie on one source row or two neighbouring ones (the row
 // changes slowly along a destination row) they are picked from those rows.
 __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, std::int32_t stride,
@@ -210,7 +230,7 @@ __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, 
         const __m256i pixels = PickFromRows(bits, stride, row, at);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
     }
-    if (i < n) ColumnsScalar(bits, stride, area, columns + i, a + i, b + i, yc, n - i, out + i);
+    if (i < n) ColumnsTailAvx2(bits, stride, area, columns + i, a + i, b + i, yc, n - i, out + i);
 }
 #endif
 
