@@ -19,8 +19,10 @@ TRect FromQRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// Beyond this many rectangles (once merged) a region is painted as its bounding rectangle.
+// Beyond this many rectangles (once merged) a region is painted as its bounding rectangle; so
+// is one of more rectangles than are worth merging one pair at a time.
 constexpr std::size_t kMaxRects = 256;
+constexpr std::size_t kMaxMerged = 1024;
 // What one more rectangle to paint and flush costs, in pixels copied: two rectangles are
 // painted as their bounding rectangle when it holds no more than this beyond their own areas.
 constexpr std::int64_t kRectCost = 4096;
@@ -45,7 +47,7 @@ QRegion CoverRegion(const std::vector<TRect>& rects) {
         area += Area(r);
     }
     // The rectangles cover most of their bounds (overlaps counted twice): one rectangle.
-    if (area * 3 >= Area(bounds) * 2) return QRegion(ToQRect(bounds));
+    if (rects.size() > kMaxMerged || area * 3 >= Area(bounds) * 2) return QRegion(ToQRect(bounds));
     // Rectangles close together become one (a moving picture's old and new places, a clock's
     // face and hands), until no two are worth merging.
     std::vector<TRect> boxes = rects;
