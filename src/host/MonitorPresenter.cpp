@@ -19,8 +19,22 @@ TRect FromQRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// Beyond this many rectangles a region is painted as its bounding rectangle.
-constexpr std::size_t kMaxRects = 96;
+// Beyond this many rectangles (once merged) a region is painted as its bounding rectangle; so
+// is one of more rectangles than are worth merging one pair at a time.
+constexpr std::size_t kMaxRects = 256;
+constexpr std::size_t kMaxMerged = 1024;
+// What one more rectangle to paint and flush costs, in pixels copied: two rectangles are
+// painted as their bounding rectangle when it holds no more than this beyond their own areas.
+constexpr std::int64_t kRectCost = 4096;
+
+std::int64_t Area(const TRect& r) {
+    return std::int64_t{r.Width()} * r.Height();
+}
+
+TRect Bounds(const TRect& a, const TRect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
 
 }  // namespace
 
@@ -29,16 +43,40 @@ QRegion CoverRegion(const std::vector<TRect>& rects) {
     TRect bounds = rects.front();
     std::int64_t area = 0;
     for (const TRect& r : rects) {
-        bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top),
-                  std::max(bounds.Right, r.Right), std::max(bounds.Bottom, r.Bottom)};
-        area += std::int64_t{r.Width()} * r.Height();
+        bounds = Bounds(bounds, r);
+        area += Area(r);
     }
-    const std::int64_t boundsArea = std::int64_t{bounds.Width()} * bounds.Height();
     // The rectangles cover most of their bounds (overlaps counted twice): one rectangle.
-    if (rects.size() > kMaxRects || area * 3 >= boundsArea * 2) return QRegion(ToQRect(bounds));
-    QRegion region;
-    for (const TRect& r : rects) region += ToQRect(r);
-    return region;
+    if (rects.size() > kMaxMerged || area * 3 >= Area(bounds) * 2) return QRegion(ToQRect(bounds));
+    // Rectangles close together become one (a moving picture's old and new places, a clock's
+    // face and hands), until no two are worth merging.
+    std::vector<TRect> boxes = rects;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size();) {
+                const TRect both = Bounds(boxes[i], boxes[j]);
+                if (Area(both) <= Area(boxes[i]) + Area(boxes[j]) + kRectCost) {
+                    boxes[i] = both;
+                    boxes[j] = boxes.back();
+                    boxes.pop_back();
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+    if (boxes.size() > kMaxRects) return QRegion(ToQRect(bounds));
+    // United in pairs, then pairs of pairs: each union stays small, where adding the boxes one
+    // by one to a growing region costs the region's size each time.
+    std::vector<QRegion> parts;
+    parts.reserve(boxes.size());
+    for (const TRect& r : boxes) parts.emplace_back(ToQRect(r));
+    for (std::size_t step = 1; step < parts.size(); step *= 2)
+        for (std::size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] = parts[i].united(parts[i + step]);
+    return parts.front();
 }
 
 TMonitorPresenter::TMonitorPresenter(QWidget& window, TBandWorkers& bands)
@@ -56,16 +94,22 @@ QRegion TMonitorPresenter::FrameDamage() const {
 
 void TMonitorPresenter::Show(bool frameChanged) {
     QRegion region;
-    if (frameChanged) region = FrameDamage();
-    std::vector<TRect> covered;
-    if (overlays_) covered = overlays_->Rects();
+    if (frameChanged) {
+        region = FrameDamage();
+        // A frame that changed no pixel of the one in the window: the window holds it already.
+        TTransitionEngine* transition = sources_.Transition ? sources_.Transition() : nullptr;
+        if (region.isEmpty() && transition && shown_ == TShown::Transition &&
+            shownSource_ == transition)
+            shownFrame_ = transition->FramesShown();
+    }
     overlays_.reset();
     if (sources_.DrawOverlays) {
         TRecordingCanvas pass(window_.width(), window_.height());
         sources_.DrawOverlays(pass);
-        covered.insert(covered.end(), pass.Rects().begin(), pass.Rects().end());
         if (!pass.Empty()) overlays_.emplace(std::move(pass));
     }
+    // Where the overlays changed: where a draw was and is, unless it stood as it was.
+    const std::vector<TRect> covered = overlayChanges_.Next(overlays_ ? &*overlays_ : nullptr);
     if (region != QRegion(window_.rect())) region += CoverRegion(covered);
     lastShown_ = region;
     if (!region.isEmpty()) window_.repaint(region);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "overlays/OverlayCanvas.h"
+#include "overlays/PassChanges.h"
 #include "render/Bitmap32.h"
 #include "render/ParallelBands.h"
 #include "transitions/TransitionEngine.h"
@@ -68,8 +69,9 @@ class TMonitorPresenter {
     TBandWorkers& bands_;
     TMonitorSources sources_;
     QColor background_ = Qt::black;
-    // The overlays' pass as last made, and the rectangles it covered.
+    // The overlays' pass as last made, and what changed from the pass before.
     std::optional<TRecordingCanvas> overlays_;
+    TPassChanges overlayChanges_;
     // What the window's image holds outside the overlays: which source, which of its frames.
     TShown shown_ = TShown::Nothing;
     const void* shownSource_ = nullptr;

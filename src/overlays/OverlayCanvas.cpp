@@ -40,22 +40,22 @@ void TPainterCanvas::BlendScaled(const TBitmap32& picture, const TRect& dest, st
 void TRecordingCanvas::Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) {
     if (picture.Empty()) return;
     const TRect dest = picture.BoundsRect().Offset(x, y);
-    draws_.push_back({&picture, dest, 255, false});
     const TRect seen = dest.Intersect(TRect::FromSize(width_, height_));
+    draws_.push_back({&picture, dest, 255, false, seen.IsEmpty() ? TRect{} : seen});
     if (!seen.IsEmpty()) rects_.push_back(seen);
 }
 
 void TRecordingCanvas::BlendScaled(const TBitmap32& picture, const TRect& dest,
                                    std::uint8_t alpha) {
     if (picture.Empty() || dest.IsEmpty() || alpha == 0) return;
-    draws_.push_back({&picture, dest, alpha, true});
     // A linear stretch may touch the pixel next to its rectangle.
     const TRect seen = dest.Inflate(1, 1).Intersect(TRect::FromSize(width_, height_));
+    draws_.push_back({&picture, dest, alpha, true, seen.IsEmpty() ? TRect{} : seen});
     if (!seen.IsEmpty()) rects_.push_back(seen);
 }
 
 void TRecordingCanvas::Replay(TOverlayCanvas& target) const {
-    for (const Draw& d : draws_) {
+    for (const TDraw& d : draws_) {
         if (d.Scaled)
             target.BlendScaled(*d.Picture, d.Dest, d.Alpha);
         else

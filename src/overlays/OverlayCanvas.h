@@ -61,21 +61,24 @@ class TRecordingCanvas final : public TOverlayCanvas {
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
     void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
 
-    // Draws what was kept onto target, in the order it was drawn.
-    void Replay(TOverlayCanvas& target) const;
-    // The rectangles drawn, each clipped to the canvas; empty ones are left out.
-    const std::vector<TRect>& Rects() const { return rects_; }
-    bool Empty() const { return draws_.empty(); }
-
-  private:
-    struct Draw {
+    struct TDraw {
         const TBitmap32* Picture;
         TRect Dest;
         std::uint8_t Alpha;
         bool Scaled;
+        TRect Seen;  // the pixels it may change, clipped to the canvas (empty when none)
     };
+
+    // Draws what was kept onto target, in the order it was drawn.
+    void Replay(TOverlayCanvas& target) const;
+    // The rectangles drawn, each clipped to the canvas; empty ones are left out.
+    const std::vector<TRect>& Rects() const { return rects_; }
+    const std::vector<TDraw>& Draws() const { return draws_; }
+    bool Empty() const { return draws_.empty(); }
+
+  private:
     std::int32_t width_, height_;
-    std::vector<Draw> draws_;
+    std::vector<TDraw> draws_;
     std::vector<TRect> rects_;
 };
 

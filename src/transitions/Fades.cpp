@@ -21,6 +21,10 @@ TFrameSequence DoFades(TTransThread& t, int m) {
     t.NewImage.ResetAlpha(255);
     if (m == 2) t.OldImage.ResetAlpha(255);
     const std::uint32_t start = t.Now();
+    // The picture and opacity of the frame before: a frame that would draw the same is that
+    // frame again, and changes no pixel.
+    const TBitmap32* overBefore = nullptr;
+    std::int32_t alphaBefore = -1;
     // The level counts one above the last frame's; the first frame starts from 1.
     for (std::int32_t next = 1; next < 255;) {
         const std::int32_t P = FadeLevel(static_cast<std::uint32_t>(t.Now() - start), D);
@@ -33,6 +37,14 @@ TFrameSequence DoFades(TTransThread& t, int m) {
                                             : P >= 127 ? (P - 127) * 2
                                                        : 255 - 2 * P,
                                             255);
+        if (over == overBefore && alpha == alphaBefore) {
+            t.RepeatFrame();
+            co_yield kFrameDrawn;
+            next = P + 1;
+            continue;
+        }
+        overBefore = over;
+        alphaBefore = alpha;
         // The pass writes each pixel once, where the frame is shown.
         t.DeferLastPass(
             [&t, m, over, alpha](TBitmap32& dest, const TRect& r) {

@@ -127,6 +127,37 @@ __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t*
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
 }
 
+// The last pixels of a run, as GatherScalar draws them: the same operations in double
+// precision (no fused multiply-add), four pixels at a time, so the same source pixels.
+__attribute__((target("avx2"), noinline)) void GatherTailAvx2(const std::uint32_t* bits,
+                                                              std::int32_t stride,
+                                                              const TRect& area, const RowMap& m,
+                                                              std::int32_t first, std::int32_t n,
+                                                              std::uint32_t* out) {
+    const __m256d lane = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1);
+    const __m256d U = _mm256_set1_pd(m.U), V = _mm256_set1_pd(m.V);
+    const __m256d dU = _mm256_set1_pd(m.dU), dV = _mm256_set1_pd(m.dV), dW = _mm256_set1_pd(m.dW);
+    const __m256d x0 = _mm256_set1_pd(area.Left), x1 = _mm256_set1_pd(area.Right - 1);
+    const __m256d y0 = _mm256_set1_pd(area.Top), y1 = _mm256_set1_pd(area.Bottom - 1);
+    constexpr int kFloor = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    for (std::int32_t i = 0; i < n; i += 4) {
+        const __m256d k = _mm256_add_pd(_mm256_set1_pd(double(first + i)), lane);
+        const __m256d w = _mm256_add_pd(one, _mm256_mul_pd(k, dW));
+        const __m256d u =
+            _mm256_round_pd(_mm256_div_pd(_mm256_add_pd(U, _mm256_mul_pd(k, dU)), w), kFloor);
+        const __m256d v =
+            _mm256_round_pd(_mm256_div_pd(_mm256_add_pd(V, _mm256_mul_pd(k, dV)), w), kFloor);
+        // Limited as ClampToInt limits (a NaN becomes the low end).
+        alignas(16) std::int32_t iu[4], iv[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(iu),
+                        _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(u, x0), x1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(iv),
+                        _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, y0), y1)));
+        for (std::int32_t j = 0; j < 4 && i + j < n; ++j)
+            out[i + j] = bits[std::int64_t{iv[j]} * stride + iu[j]];
+    }
+}
+
 // Eight pixels at a time with the processor's gather, positions in single precision (well
 // under a thousandth of a pixel off for pictures of these sizes).
 __attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, std::int32_t stride,
@@ -159,7 +190,27 @@ __attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_i32gather_epi32(base, at, 4));
     }
-    if (i < n) GatherScalar(bits, stride, area, m, first + i, n - i, out + i);
+    if (i < n) GatherTailAvx2(bits, stride, area, m, first + i, n - i, out + i);
+}
+
+// The last pixels of a run of columns, as ColumnsScalar draws them: the same single-precision
+// operations (no fused multiply-add), eight pixels at once, so the same source pixels.
+__attribute__((target("avx2"), noinline)) void ColumnsTailAvx2(
+    const std::uint32_t* bits, std::int32_t stride, const TRect& area, const std::int32_t* columns,
+    const float* a, const float* b, float yc, std::int32_t n, std::uint32_t* out) {
+    alignas(32) float at[8] = {}, step[8] = {};
+    alignas(32) std::int32_t row[8];
+    std::copy(a, a + n, at);
+    std::copy(b, b + n, step);
+    const __m256 v = _mm256_round_ps(
+        _mm256_add_ps(_mm256_load_ps(at), _mm256_mul_ps(_mm256_set1_ps(yc), _mm256_load_ps(step))),
+        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    // Limited as ClampToInt limits (a NaN becomes the top row).
+    const __m256 top = _mm256_set1_ps(float(area.Top)),
+                 bottom = _mm256_set1_ps(float(area.Bottom - 1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row),
+                       _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, top), bottom)));
+    for (std::int32_t i = 0; i < n; ++i) out[i] = bits[std::int64_t{row[i]} * stride + columns[i]];
 }
 
 // Eight pixels at a time: where they lie on one source row or two neighbouring ones (the row
@@ -179,7 +230,7 @@ __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, 
         const __m256i pixels = PickFromRows(bits, stride, row, at);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
     }
-    if (i < n) ColumnsScalar(bits, stride, area, columns + i, a + i, b + i, yc, n - i, out + i);
+    if (i < n) ColumnsTailAvx2(bits, stride, area, columns + i, a + i, b + i, yc, n - i, out + i);
 }
 #endif
 

@@ -69,12 +69,16 @@ void TTransThread::Prepare() {
 }
 
 void TTransThread::StartFrame() {
+    passBefore_ = std::move(lastPass_);
     lastPass_ = {};
     damage_ = {};
     framed_ = false;
+    repeated_ = false;
 }
 
 void TTransThread::EndFrame() {
+    passBefore_ = {};
+    if (repeated_) return;
     // A frame drawn other than from the persistent picture may have changed anywhere.
     if (framed_ && !lastPass_) return;
     damage_ = FrameImage.BoundsRect();
@@ -98,6 +102,14 @@ void TTransThread::NotPersistent(const TRect& r) {
 void TTransThread::DeferLastPass(TLastPass pass, bool clips) {
     lastPass_ = std::move(pass);
     lastPassClips_ = clips;
+}
+
+void TTransThread::RepeatFrame() {
+    // FrameImage still holds the frame before, or that frame's pass is pending.
+    lastPass_ = std::move(passBefore_);
+    passBefore_ = {};
+    damage_ = {};
+    repeated_ = true;
 }
 
 void TTransThread::Materialize() {

@@ -49,6 +49,9 @@ class TTransThread {
     // its own (else it draws the whole frame).
     using TLastPass = std::function<void(TBitmap32& dest, const TRect& rect)>;
     void DeferLastPass(TLastPass pass, bool clips);
+    // The frame is the frame before it, pixel for pixel (a fade whose level has not moved):
+    // nothing is drawn, nothing is damaged, and the frame before's last pass stays pending.
+    void RepeatFrame();
     // Runs a pending last pass into FrameImage, which then holds the frame.
     void Materialize();
     // The frame last drawn, within `rect` of dest (a bitmap of the frame's size), in bands
@@ -92,7 +95,9 @@ class TTransThread {
     TFrameSequence frames_;
     bool noEffect_ = false;
     TLastPass lastPass_;
+    TLastPass passBefore_;  // the frame before's pending last pass, while a frame is drawn
     bool lastPassClips_ = false;
+    bool repeated_ = false;
     TRect damage_;
     bool framed_ = false;               // the frame began from the persistent picture
     bool diverged_ = true;              // FrameImage may differ from Persistent anywhere

@@ -20,8 +20,9 @@ using TCompletion = std::function<void()>;
 class TTransitionEngine {
   public:
     // A frame is drawn when at least this has passed since the last one: at most one frame a
-    // tick of the 16 ms frame clock, whose ticks may come a millisecond early.
-    static constexpr std::uint32_t kFramePaceMs = 15;
+    // tick of the frame clock, which ticks once a refresh (16.7 ms at 60 Hz). Half a refresh:
+    // a tick that came late (a busy machine) does not cost the next tick its frame.
+    static constexpr std::uint32_t kFramePaceMs = 8;
 
     TTransitionEngine(std::atomic<bool>& stopRequested, TRandom& random);
     // A running transition is dropped (no final frame, no completion).

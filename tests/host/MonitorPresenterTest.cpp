@@ -65,12 +65,34 @@ TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWer
     EXPECT_EQ(window.Shown(25, 15), 0xFF0000u);
     EXPECT_EQ(window.Shown(60, 50), 0x204060u);
 
-    // The overlay moves: where it was and where it is are repainted, nothing else.
+    // The overlay moves: where it was and where it is are repainted (close together, as one
+    // rectangle), nothing else.
     spotX = 50;
     window.presenter.Show(false);
-    EXPECT_EQ(window.presenter.LastShown(), QRegion(20, 10, 10, 10) + QRegion(50, 10, 10, 10));
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(20, 10, 40, 10));
     EXPECT_EQ(window.Shown(25, 15), 0x204060u);
     EXPECT_EQ(window.Shown(55, 15), 0xFF0000u);
+}
+
+TEST(MonitorPresenter, CoversMovedPicturesByTheirOwnRectanglesNotTheirBounds) {
+    // Snow: 120 flakes of 32 pixels scattered over a 1080p screen, each moved a few pixels.
+    std::vector<TRect> rects;
+    for (int i = 0; i < 120; ++i) {
+        const std::int32_t x = (i * 397) % 1880, y = (i * 211) % 1040;
+        rects.push_back({x, y, x + 32, y + 32});
+        rects.push_back({x + 2, y + 5, x + 34, y + 37});
+    }
+    const QRegion region = CoverRegion(rects);
+    for (const TRect& r : rects)
+        EXPECT_TRUE(region.contains(QRect(r.Left, r.Top, r.Width(), r.Height())));
+    std::int64_t area = 0;
+    for (const QRect& r : region) area += std::int64_t{r.width()} * r.height();
+    EXPECT_LT(area, 120 * 34 * 37 * 2) << "the flakes are covered by far more than their places";
+
+    // Far apart, two rectangles stay two; mostly covering their bounds, they become one.
+    EXPECT_EQ(CoverRegion({{0, 0, 40, 40}, {500, 500, 540, 540}}).rectCount(), 2);
+    EXPECT_EQ(CoverRegion({{0, 0, 40, 40}, {0, 30, 40, 70}}), QRegion(0, 0, 40, 70));
+    EXPECT_TRUE(CoverRegion({}).isEmpty());
 }
 
 TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
@@ -121,6 +143,46 @@ TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) 
         for (int x = 0; x < 120; x += 3)
             ASSERT_EQ(window.Shown(x, y), drawn.Pixel(x, y).Argb & 0xFFFFFF) << x << "," << y;
     running = false;
+}
+
+TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
+    std::uint32_t now = 100000;
+    const ScopedClock clock([&] { return now; });
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine(stop, random);
+    engine.SetComposedByCaller(true);
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    window.presenter.SetSources({.Frame = [] { return nullptr; },
+                                 .Transition = [&] { return &engine; },
+                                 .Compose = {},
+                                 .DrawOverlays = {},
+                                 .DrawOver = {}});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    // Effect 115 over 15 s: the level (of 255) moves about every fourth frame.
+    ASSERT_TRUE(engine.StartTransition([&](const TBitmap32&) {}, Filled(120, 80, 0xFF00FF00), 115,
+                                       15000, Filled(120, 80, 0xFF0000FF)));
+    window.presenter.Show(true);
+    int standing = 0, changed = 0;
+    for (int tick = 0; tick < 60; ++tick) {
+        now += 16;
+        engine.Advance(now);
+        window.presenter.Show(true);
+        const QRegion& shown = window.presenter.LastShown();
+        if (shown.isEmpty())
+            ++standing;
+        else if (shown == QRegion(window.rect()))
+            ++changed;
+        const TBitmap32& drawn = *engine.CurrentFrame();
+        ASSERT_EQ(window.Shown(60, 40), drawn.Pixel(60, 40).Argb & 0xFFFFFF) << tick;
+    }
+    EXPECT_EQ(standing + changed, 60);
+    EXPECT_GT(standing, 30);
+    EXPECT_GT(changed, 10);
+    engine.RequestAbort();
+    engine.Advance(now + 16);
 }
 
 }  // namespace
