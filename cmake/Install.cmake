@@ -35,7 +35,11 @@ if(TARGET lumivale-flash)
   set(CPACK_COMPONENTS_ALL Unspecified flash)
   set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME lumivale)
   set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS lumivale-flash-player)
+  # A component's own list replaces the common one, and a component without one takes the
+  # common one: the saver's package gets the common list and the player, the player's none.
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS
+      "${CPACK_DEBIAN_PACKAGE_RECOMMENDS}, lumivale-flash-player")
+  set(CPACK_DEBIAN_FLASH_PACKAGE_RECOMMENDS "")
   set(CPACK_DEBIAN_FLASH_PACKAGE_NAME lumivale-flash-player)
   set(CPACK_DEBIAN_FLASH_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_FLASH_PACKAGE_DEPENDS "lumivale, libqt6webenginecore6-bin")

@@ -27,7 +27,8 @@ TEST(Install, IntoATemporaryPrefix) {
     const auto prefix = dir / "prefix";
     // The saver's own package: the Flash player is a package of its own.
     ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
-                    " --component Unspecified --prefix " + prefix.string() + " >" + (dir / "install.log").string()),
+                    " --component Unspecified --prefix " + prefix.string() + " >" +
+                    (dir / "install.log").string()),
               0)
         << Text(dir / "install.log");
     for (const char* file :
@@ -59,47 +60,50 @@ TEST(Install, IntoATemporaryPrefix) {
 
 // The Debian package: what the saver opens at run time (the media player, the synthesiser and a
 // General MIDI sound font) is recommended, what it links comes from the libraries themselves.
-TEST(Install, TheDebianPackageRecommendsWhatTheSaverOpensAtRunTime) {
+TEST(Install, TheDebianPackagesRecommendWhatTheSaverOpensAtRunTime) {
     if (Shell("which dpkg-deb dpkg-shlibdeps >/dev/null") != 0)
         GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)";
     const test::ScratchDir dir;
-    // The package is made of what `cmake --install` puts under a prefix, so that CPack does not
-    // build every target of the build first.
-    const auto stage = dir / "stage";
-    // The saver's own package: the Flash player is a package of its own.
-    ASSERT_EQ(Shell(std::string(LUMIVALE_CMAKE) + " --install " + LUMIVALE_BUILD_DIR +
-                    " --component Unspecified --prefix " + stage.string() + " >" + (dir / "install.log").string()),
-              0)
-        << Text(dir / "install.log");
-    // Stripping and dpkg-shlibdeps over both programs take their time.
+    // The packages as a user gets them: CPack installs every component of the build itself
+    // (it builds nothing). Stripping and dpkg-shlibdeps over the programs take their time.
     ASSERT_EQ(Shell(std::string(LUMIVALE_CPACK) + " -G DEB --config " + LUMIVALE_BUILD_DIR +
-                        "/CPackConfig.cmake -B " + (dir / "out").string() +
-                        " -D CPACK_INSTALL_CMAKE_PROJECTS= '-D CPACK_INSTALLED_DIRECTORIES=" +
-                        stage.string() + ";usr' >" + (dir / "cpack.log").string() + " 2>&1",
+                        "/CPackConfig.cmake -B " + (dir / "out").string() + " >" +
+                        (dir / "cpack.log").string() + " 2>&1",
                     300),
               0)
         << Text(dir / "cpack.log");
-    std::filesystem::path deb;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
-        if (entry.path().extension() == ".deb") deb = entry.path();
-    ASSERT_FALSE(deb.empty()) << Text(dir / "cpack.log");
-    const auto field = [&](const std::string& name) {
+    std::filesystem::path saver, player;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".deb") continue;
+        (name.rfind("lumivale-flash-player_", 0) == 0 ? player : saver) = entry.path();
+    }
+    ASSERT_FALSE(saver.empty()) << Text(dir / "cpack.log");
+    const auto field = [&](const std::filesystem::path& deb, const std::string& name) {
         const auto out = dir / (name + ".txt");
         EXPECT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' " + name + " >" + out.string()), 0);
         return Text(out);
     };
-    const std::string recommends = field("Recommends");
+    const std::string recommends = field(saver, "Recommends");
     for (const char* wanted :
          {"libmpv2", "libfluidsynth3", "timgm6mb-soundfont | fluid-soundfont-gm"})
         EXPECT_NE(recommends.find(wanted), std::string::npos) << wanted << " in " << recommends;
-    const std::string depends = field("Depends");
+    const std::string depends = field(saver, "Depends");
     for (const char* wanted : {"qt6-qpa-plugins", "libqt6gui6", "libqt6dbus6"})
         EXPECT_NE(depends.find(wanted), std::string::npos) << wanted << " in " << depends;
     // Opened at run time, never linked: a missing player must not stop the saver installing.
     // (The synthesiser is linked by the builder, which renders MIDI melodies into videos.)
     EXPECT_EQ(depends.find("libmpv"), std::string::npos) << depends;
-    // The web engine comes only with the Flash player's own package.
+    // The web engine comes only with the Flash player's own package, built where the web engine
+    // is installed; the saver's package recommends it, and it recommends nothing of the saver's.
     EXPECT_EQ(depends.find("webengine"), std::string::npos) << depends;
+    if (player.empty()) return;
+    EXPECT_NE(recommends.find("lumivale-flash-player"), std::string::npos) << recommends;
+    const std::string playerDepends = field(player, "Depends");
+    EXPECT_NE(playerDepends.find("lumivale,"), std::string::npos) << playerDepends;
+    EXPECT_NE(playerDepends.find("libqt6webenginecore6"), std::string::npos) << playerDepends;
+    const std::string playerRecommends = field(player, "Recommends");
+    EXPECT_EQ(playerRecommends.find_first_not_of(" \n"), std::string::npos) << playerRecommends;
 }
 
 }  // namespace
