@@ -36,6 +36,8 @@ struct TMonitorSources {
     std::function<void(TOverlayCanvas&)> DrawOverlays;
     // Painted last, over everything (the main window's notices).
     std::function<void(QPainter&)> DrawOver;
+    // Whether DrawOver paints anything now; empty: it may, always.
+    std::function<bool()> DrawsOver;
 };
 
 class TMonitorPresenter {
@@ -55,11 +57,19 @@ class TMonitorPresenter {
     // through QPainter, and the area of the last repaint asked for.
     std::uint64_t DirectPaints() const { return directPaints_; }
     std::uint64_t PainterPaints() const { return painterPaints_; }
+    // Repaints done without a paint event: composed into the window's image and flushed.
+    std::uint64_t DirectShows() const { return directShows_; }
     const QRegion& LastShown() const { return lastShown_; }
 
   private:
     enum class TShown { Nothing, Bitmap, Transition };
     QRegion FrameDamage() const;
+    // Composes the region into the window's image and hands it to the display server, without
+    // going through a paint event (and the wait on the server that Qt makes before painting
+    // over what it has sent); false, doing nothing, where only a paint event can.
+    bool ShowDirectly(const QRegion& region);
+    bool Fits(TTransitionEngine* transition, const TBitmap32* frame) const;
+    void NoteShown(TTransitionEngine* transition, const TBitmap32* frame);
     void ComposeRect(TBitmap32& dest, const TRect& rect, TTransitionEngine* transition,
                      const TBitmap32* frame);
     void PaintThroughPainter(QPainter& painter, const QRegion& region,
@@ -78,6 +88,7 @@ class TMonitorPresenter {
     std::uint64_t shownFrame_ = 0;
     std::uint64_t directPaints_ = 0;
     std::uint64_t painterPaints_ = 0;
+    std::uint64_t directShows_ = 0;
     QRegion lastShown_;
 };
 
