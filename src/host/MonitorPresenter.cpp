@@ -115,7 +115,9 @@ void TMonitorPresenter::Show(bool frameChanged) {
     if (region != QRegion(window_.rect())) region += CoverRegion(covered);
     lastShown_ = region;
     if (region.isEmpty()) return;
-    if (!ShowDirectly(region)) window_.repaint(region);
+    // Only the overlays changed over a frame the window holds: their places are redrawn
+    // straight into the window's image.
+    if (frameChanged || !ShowDirectly(region)) window_.repaint(region);
 }
 
 bool TMonitorPresenter::ShowDirectly(const QRegion& region) {

@@ -3,7 +3,9 @@
 // backing-store image, the memory the display server reads (the transition writes its last pass
 // there, a standing slide is copied there), the animated overlays are drawn over it, and only
 // what changed is repainted and flushed: the rectangle a transition's frame changed, where the
-// overlays were and are now. A monitor on which nothing changed is not repainted at all.
+// overlays were and are now. A monitor on which nothing changed is not repainted at all. When
+// only the overlays changed, their places are redrawn into the image and handed to the display
+// server without a paint event.
 #include <QColor>
 #include <QPainter>
 #include <QRegion>
