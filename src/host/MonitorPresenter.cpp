@@ -1,6 +1,7 @@
 #include "host/MonitorPresenter.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QWindow>
@@ -36,6 +37,14 @@ std::int64_t Area(const TRect& r) {
 TRect Bounds(const TRect& a, const TRect& b) {
     return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
             std::max(a.Bottom, b.Bottom)};
+}
+
+// The X11 backing store keeps one image, which it hands to the server when flushed, and so does
+// the offscreen one.
+bool DirectShowPlatform() {
+    static const bool direct = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                               QGuiApplication::platformName() == QLatin1String("offscreen");
+    return direct;
 }
 
 }  // namespace
@@ -124,6 +133,9 @@ bool TMonitorPresenter::ShowDirectly(const QRegion& region) {
     // Only over a frame a paint event has put there, in a window shown on the screen with
     // nothing else painted into it (no notices, no child widgets).
     if (shown_ == TShown::Nothing || !window_.isVisible()) return false;
+    // A Wayland backing store chooses the buffer to paint when painting begins: there only a
+    // paint event writes the image.
+    if (!DirectShowPlatform()) return false;
     if (sources_.DrawOver && (!sources_.DrawsOver || sources_.DrawsOver())) return false;
     QWindow* handle = window_.windowHandle();
     QBackingStore* store = window_.backingStore();
