@@ -1,7 +1,10 @@
 #include "host/MonitorPresenter.h"
 
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPaintEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "host/DisplayMemory.h"
@@ -34,6 +37,14 @@ std::int64_t Area(const TRect& r) {
 TRect Bounds(const TRect& a, const TRect& b) {
     return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
             std::max(a.Bottom, b.Bottom)};
+}
+
+// The X11 backing store keeps one image, which it hands to the server when flushed, and so does
+// the offscreen one.
+bool DirectShowPlatform() {
+    static const bool direct = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                               QGuiApplication::platformName() == QLatin1String("offscreen");
+    return direct;
 }
 
 }  // namespace
@@ -112,7 +123,60 @@ void TMonitorPresenter::Show(bool frameChanged) {
     const std::vector<TRect> covered = overlayChanges_.Next(overlays_ ? &*overlays_ : nullptr);
     if (region != QRegion(window_.rect())) region += CoverRegion(covered);
     lastShown_ = region;
-    if (!region.isEmpty()) window_.repaint(region);
+    if (region.isEmpty()) return;
+    // Only the overlays changed over a frame the window holds: their places are redrawn
+    // straight into the window's image.
+    if (frameChanged || !ShowDirectly(region)) window_.repaint(region);
+}
+
+bool TMonitorPresenter::ShowDirectly(const QRegion& region) {
+    // Only over a frame a paint event has put there, in a window shown on the screen with
+    // nothing else painted into it (no notices, no child widgets).
+    if (shown_ == TShown::Nothing || !window_.isVisible()) return false;
+    // A Wayland backing store chooses the buffer to paint when painting begins: there only a
+    // paint event writes the image.
+    if (!DirectShowPlatform()) return false;
+    if (sources_.DrawOver && (!sources_.DrawsOver || sources_.DrawsOver())) return false;
+    QWindow* handle = window_.windowHandle();
+    QBackingStore* store = window_.backingStore();
+    if (!handle || !handle->isExposed() || !store) return false;
+    for (const QObject* child : window_.children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return false;
+    TTransitionEngine* transition = sources_.Transition ? sources_.Transition() : nullptr;
+    const TBitmap32* frame = transition ? nullptr : (sources_.Frame ? sources_.Frame() : nullptr);
+    QImage* image = WindowImage(window_);
+    if (!image || !Fits(transition, frame)) return false;
+    ++directShows_;
+    TBitmap32 dest = TBitmap32::Borrow(reinterpret_cast<std::uint32_t*>(image->bits()),
+                                       image->width(), image->height());
+    for (const QRect& r : region) ComposeRect(dest, FromQRect(r), transition, frame);
+    if (overlays_) {
+        // Clipped as a paint event of the region clips the window's painter.
+        QPaintEngine* engine = image->paintEngine();
+        if (engine) engine->setSystemClip(region);
+        {
+            QPainter painter(image);
+            TPainterCanvas canvas(painter, window_.size());
+            overlays_->Replay(canvas);
+        }
+        if (engine) engine->setSystemClip(QRegion());
+    }
+    store->flush(region, handle);
+    NoteShown(transition, frame);
+    return true;
+}
+
+bool TMonitorPresenter::Fits(TTransitionEngine* transition, const TBitmap32* frame) const {
+    const QSize size = window_.size();
+    return transition
+               ? transition->FrameSize() == TPoint{size.width(), size.height()}
+               : !frame || (frame->Width() == size.width() && frame->Height() == size.height());
+}
+
+void TMonitorPresenter::NoteShown(TTransitionEngine* transition, const TBitmap32* frame) {
+    shown_ = transition ? TShown::Transition : frame ? TShown::Bitmap : TShown::Nothing;
+    shownSource_ = transition ? static_cast<const void*>(transition) : frame;
+    shownFrame_ = transition ? transition->FramesShown() : 0;
 }
 
 void TMonitorPresenter::ComposeRect(TBitmap32& dest, const TRect& rect,
@@ -164,9 +228,7 @@ void TMonitorPresenter::Paint(const QPaintEvent& event) {
     const TBitmap32* frame = transition ? nullptr : (sources_.Frame ? sources_.Frame() : nullptr);
     const QRegion region = event.region() & QRegion(window_.rect());
     const QSize size = window_.size();
-    const bool fits =
-        transition ? transition->FrameSize() == TPoint{size.width(), size.height()}
-                   : !frame || (frame->Width() == size.width() && frame->Height() == size.height());
+    const bool fits = Fits(transition, frame);
     QPainter painter(&window_);
     // Straight into the image only when the painter draws there too (not when the window is
     // rendered elsewhere, as a grab does).
@@ -186,9 +248,7 @@ void TMonitorPresenter::Paint(const QPaintEvent& event) {
         overlays_->Replay(canvas);
     }
     if (sources_.DrawOver) sources_.DrawOver(painter);
-    shown_ = transition ? TShown::Transition : frame ? TShown::Bitmap : TShown::Nothing;
-    shownSource_ = transition ? static_cast<const void*>(transition) : frame;
-    shownFrame_ = transition ? transition->FramesShown() : 0;
+    NoteShown(transition, frame);
 }
 
 }  // namespace lumivale

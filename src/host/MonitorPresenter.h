@@ -3,7 +3,9 @@
 // backing-store image, the memory the display server reads (the transition writes its last pass
 // there, a standing slide is copied there), the animated overlays are drawn over it, and only
 // what changed is repainted and flushed: the rectangle a transition's frame changed, where the
-// overlays were and are now. A monitor on which nothing changed is not repainted at all.
+// overlays were and are now. A monitor on which nothing changed is not repainted at all. When
+// only the overlays changed, their places are redrawn into the image and handed to the display
+// server without a paint event.
 #include <QColor>
 #include <QPainter>
 #include <QRegion>
@@ -36,6 +38,8 @@ struct TMonitorSources {
     std::function<void(TOverlayCanvas&)> DrawOverlays;
     // Painted last, over everything (the main window's notices).
     std::function<void(QPainter&)> DrawOver;
+    // Whether DrawOver paints anything now; empty: it may, always.
+    std::function<bool()> DrawsOver;
 };
 
 class TMonitorPresenter {
@@ -55,11 +59,19 @@ class TMonitorPresenter {
     // through QPainter, and the area of the last repaint asked for.
     std::uint64_t DirectPaints() const { return directPaints_; }
     std::uint64_t PainterPaints() const { return painterPaints_; }
+    // Repaints done without a paint event: composed into the window's image and flushed.
+    std::uint64_t DirectShows() const { return directShows_; }
     const QRegion& LastShown() const { return lastShown_; }
 
   private:
     enum class TShown { Nothing, Bitmap, Transition };
     QRegion FrameDamage() const;
+    // Composes the region into the window's image and hands it to the display server, without
+    // going through a paint event (and the wait on the server that Qt makes before painting
+    // over what it has sent); false, doing nothing, where only a paint event can.
+    bool ShowDirectly(const QRegion& region);
+    bool Fits(TTransitionEngine* transition, const TBitmap32* frame) const;
+    void NoteShown(TTransitionEngine* transition, const TBitmap32* frame);
     void ComposeRect(TBitmap32& dest, const TRect& rect, TTransitionEngine* transition,
                      const TBitmap32* frame);
     void PaintThroughPainter(QPainter& painter, const QRegion& region,
@@ -78,6 +90,7 @@ class TMonitorPresenter {
     std::uint64_t shownFrame_ = 0;
     std::uint64_t directPaints_ = 0;
     std::uint64_t painterPaints_ = 0;
+    std::uint64_t directShows_ = 0;
     QRegion lastShown_;
 };
 

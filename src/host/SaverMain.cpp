@@ -354,6 +354,7 @@ TMonitorSources TSSWindow::MonitorSources(int slot) {
             if (overlays_) overlays_->DrawMonitor(canvas, slot);
         };
     sources.DrawOver = [this, slot](QPainter& painter) { wallpaperNotice_.Draw(painter, slot); };
+    sources.DrawsOver = [this, slot] { return wallpaperNotice_.ShownOn(slot); };
     return sources;
 }
 

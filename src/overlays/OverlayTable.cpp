@@ -4,6 +4,7 @@
 
 #include "overlays/AnalogClock.h"
 #include "overlays/Calendar.h"
+#include "overlays/LocalClock.h"
 
 namespace lumivale {
 namespace {
@@ -22,8 +23,7 @@ std::unique_ptr<TOverlayAnimation> MakeOverlay(const char* what, Make make) {
 
 void TOverlayTable::Build(const TOverlayTableSetup& setup) {
     Clear();
-    TLocalClock now =
-        setup.Now ? setup.Now : TLocalClock([] { return QDateTime::currentDateTime(); });
+    TLocalClock now = setup.Now ? setup.Now : SystemLocalClock();
     TRandom& random = setup.Random ? *setup.Random : GlobalRandom();
     TOverlayAnimations& mainArray = table_[0];
     mainArray.resize(kMainOverlayCount);

@@ -1,5 +1,6 @@
 #include "overlays/SaverOverlays.h"
 
+#include "overlays/LocalClock.h"
 #include "overlays/MovingThings.h"
 #include "package/ByteSource.h"
 #include "platform/Clock.h"
@@ -15,8 +16,7 @@ TSaverOverlays::TSaverOverlays(const TSaverOverlaySetup& setup)
     provider_ = std::make_unique<TSaverDataProvider>(
         setup.Package ? setup.Package->Named : TNamedDataDirectory{},
         [file]() -> std::unique_ptr<ByteSource> { return std::make_unique<FileByteSource>(file); });
-    TLocalClock now =
-        setup.Now ? setup.Now : TLocalClock([] { return QDateTime::currentDateTime(); });
+    TLocalClock now = setup.Now ? setup.Now : SystemLocalClock();
     TOverlayDataProvider* provider = provider_.get();
     TRandom& random = setup.Random ? *setup.Random : GlobalRandom();
     table_.Build({.Provider = provider_.get(),

@@ -55,7 +55,8 @@ TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWer
          .Transition = [] { return nullptr; },
          .Compose = {},
          .DrawOverlays = [&](TOverlayCanvas& canvas) { canvas.Blend(spot, spotX, 10); },
-         .DrawOver = {}});
+         .DrawOver = {},
+         .DrawsOver = {}});
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     window.presenter.Show(true);
@@ -72,6 +73,38 @@ TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWer
     EXPECT_EQ(window.presenter.LastShown(), QRegion(20, 10, 40, 10));
     EXPECT_EQ(window.Shown(25, 15), 0x204060u);
     EXPECT_EQ(window.Shown(55, 15), 0xFF0000u);
+}
+
+TEST(MonitorPresenter, RepaintsWithoutAPaintEventBlendStandingOverlaysOnce) {
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    const TBitmap32 frame = Filled(120, 80, 0xFF204060);
+    const TBitmap32 glass = Filled(20, 20, 0x80FFFFFF);  // half see-through, standing
+    const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
+    int spotX = 5;
+    window.presenter.SetSources({.Frame = [&] { return &frame; },
+                                 .Transition = [] { return nullptr; },
+                                 .Compose = {},
+                                 .DrawOverlays =
+                                     [&](TOverlayCanvas& canvas) {
+                                         canvas.Blend(glass, 80, 50);
+                                         canvas.Blend(spot, spotX, 5);
+                                     },
+                                 .DrawOver = {},
+                                 .DrawsOver = {}});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    window.presenter.Show(true);
+    const QRgb glassShown = window.Shown(90, 60);
+    EXPECT_NE(glassShown, 0x204060u);
+    for (int tick = 0; tick < 6; ++tick) {
+        spotX += 7;
+        window.presenter.Show(false);
+        EXPECT_EQ(window.Shown(90, 60), glassShown) << tick;
+        EXPECT_EQ(window.Shown(spotX + 5, 10), 0xFF0000u) << tick;
+        EXPECT_EQ(window.Shown(spotX - 3, 10), 0x204060u) << tick;
+    }
+    EXPECT_GT(window.presenter.DirectShows(), 0u);
 }
 
 TEST(MonitorPresenter, CoversMovedPicturesByTheirOwnRectanglesNotTheirBounds) {
@@ -103,7 +136,8 @@ TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
                                  .Transition = [] { return nullptr; },
                                  .Compose = {},
                                  .DrawOverlays = {},
-                                 .DrawOver = {}});
+                                 .DrawOver = {},
+                                 .DrawsOver = {}});
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     window.presenter.Show(false);
@@ -124,7 +158,8 @@ TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) 
                                  .Transition = [&] { return running ? &engine : nullptr; },
                                  .Compose = {},
                                  .DrawOverlays = {},
-                                 .DrawOver = {}});
+                                 .DrawOver = {},
+                                 .DrawsOver = {}});
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     // Effect 69: a box of the incoming picture grows from the middle.
@@ -158,7 +193,8 @@ TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
                                  .Transition = [&] { return &engine; },
                                  .Compose = {},
                                  .DrawOverlays = {},
-                                 .DrawOver = {}});
+                                 .DrawOver = {},
+                                 .DrawsOver = {}});
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     // Effect 115 over 15 s: the level (of 255) moves about every fourth frame.

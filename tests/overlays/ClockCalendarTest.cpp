@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <ctime>
 #include <numbers>
 
 #include "overlays/AnalogClock.h"
 #include "overlays/Calendar.h"
 #include "overlays/CalendarPage.h"
+#include "overlays/LocalClock.h"
 #include "overlays/OverlayTestSupport.h"
 #include "overlays/ScreenPosition.h"
 
@@ -24,6 +26,31 @@ TEST(AnalogClock, HandAnglesAtFixedTimes) {
     const THandAngles midnight = ClockHandAngles(0, 0, 0);
     EXPECT_EQ(midnight.Hour, 0);
     EXPECT_EQ(midnight.Minute, 0);
+}
+
+TEST(LocalClock, SameDateAndTimeAsTheZoneAcrossOffsetChanges) {
+    // A zone with summer time: the instants around both changes of 2026 (29 March 01:00 UTC,
+    // 25 October 01:00 UTC), read in order and out of order through one cache, and instants
+    // before 1970.
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const qint64 spring = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 autumn = QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    TZoneOffsetCache cache;
+    for (const qint64 base : {spring, autumn, autumn, spring, qint64{-86'400'000} * 400})
+        for (const qint64 delta : {-1001, -1000, -999, -1, 0, 1, 999, 1000, 3'600'000}) {
+            const qint64 ms = base + delta;
+            const QDateTime expected = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            const QDateTime got = LocalFromUtc(ms, cache);
+            EXPECT_EQ(got.date(), expected.date()) << ms;
+            EXPECT_EQ(got.time(), expected.time()) << ms;
+        }
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
 }
 
 TEST(ScreenPosition, EveryCodeOnAKnownTarget) {
