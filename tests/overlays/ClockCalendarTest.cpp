@@ -2,6 +2,8 @@
 // random places that avoid each other, the month pages and when they are rendered.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QPainter>
 #include <ctime>
 #include <numbers>
@@ -32,6 +34,9 @@ TEST(LocalClock, SameDateAndTimeAsTheZoneAcrossOffsetChanges) {
     // A zone with summer time: the instants around both changes of 2026 (29 March 01:00 UTC,
     // 25 October 01:00 UTC), read in order and out of order through one cache, and instants
     // before 1970.
+    // Without the zone's file every zone reads as UTC and the comparison would prove nothing.
+    ASSERT_TRUE(std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin"))
+        << "needs the time zone data (tzdata)";
     const QByteArray oldZone = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     tzset();
