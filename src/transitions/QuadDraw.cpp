@@ -415,8 +415,31 @@ bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, con
     return true;
 }
 
-void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
-                   TShapeMask& scratch) {
+namespace {
+
+// Calls run(y, left, right) for every run of pixels that `was` covers and `now` does not.
+template <class Run>
+void ForEachUncovered(const TShapeMask& was, const TShapeMask& now, Run run) {
+    const std::int32_t rows = std::min(was.Height(), now.Height());
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::vector<TSpan>& cover = now.Row(y);
+        auto c = cover.begin();
+        for (const TSpan& s : was.Row(y)) {
+            std::int32_t x = s.Left;
+            while (c != cover.end() && c->Right <= x) ++c;
+            for (auto k = c; k != cover.end() && k->Left < s.Right && x < s.Right; ++k) {
+                if (k->Left > x) run(y, x, k->Left);
+                x = std::max(x, k->Right);
+            }
+            if (x < s.Right) run(y, x, s.Right);
+        }
+    }
+}
+
+}  // namespace
+
+bool ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
+                   TShapeMask& scratch, const TShapeMask* before) {
     const bool once = std::all_of(pieces.begin(), pieces.end(), [](const TPiece& p) {
         return p.Alpha == 255 && p.Picture->Resampler() == TResampler::Nearest &&
                (p.Picture->DrawMode() == TDrawMode::Opaque || p.Opaque);
@@ -425,11 +448,23 @@ void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TB
         scratch.Reset(frame.Width(), frame.Height());
         for (const TPiece& p : pieces)
             DrawNearest(frame, *p.Picture, p.Source, p.Dest, TDrawMode::Opaque, 255, &scratch);
-        if (background)
+        const bool sized = background && background->Width() >= frame.Width() &&
+                           background->Height() >= frame.Height();
+        if (before && before->Width() == frame.Width() && before->Height() == frame.Height() &&
+            (sized || !background)) {
+            ForEachUncovered(*before, scratch, [&](std::int32_t y, std::int32_t l, std::int32_t r) {
+                std::uint32_t* to = frame.Scanline(y);
+                if (background)
+                    std::copy(background->Scanline(y) + l, background->Scanline(y) + r, to + l);
+                else
+                    std::fill(to + l, to + r, clBlack32.Argb);
+            });
+        } else if (background) {
             CopyOutside(frame, *background, scratch);
-        else
+        } else {
             FillOutside(frame, scratch, clBlack32);
-        return;
+        }
+        return true;
     }
     if (background)
         DrawBitmap(frame, frame.BoundsRect(), *background, TFloatRect(frame.BoundsRect()),
@@ -444,6 +479,7 @@ void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TB
         how.MasterAlpha = p.Alpha;
         DrawQuad(frame, *p.Picture, p.Source, p.Dest, how);
     }
+    return false;
 }
 
 }  // namespace lumivale
