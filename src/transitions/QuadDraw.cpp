@@ -76,19 +76,34 @@ void ColumnsScalar(const std::uint32_t* __restrict bits, std::int32_t stride, co
 // Eight pixels of one source row of `width` at the columns in `at`, which rise or fall steadily:
 // they lie within sixteen neighbouring pixels unless the row shrinks to less than half, so two
 // loads and two permutes serve them. Wider spreads take the gather.
-__attribute__((target("avx2"))) inline __m256i PickFromRow(const std::uint32_t* row,
-                                                           std::int32_t width, __m256i at) {
+// The columns' place within the sixteen pixels from `base` on (`spread` < 16 and the sixteen
+// within the row).
+struct NearColumns {
+    std::int32_t Base = 0, Spread = 0;
+    bool Near = false;
+};
+
+__attribute__((target("avx2"))) inline NearColumns ColumnsNear(std::int32_t width, __m256i at) {
     const std::int32_t first = _mm256_extract_epi32(at, 0), last = _mm256_extract_epi32(at, 7);
     const std::int32_t base = std::min(first, last), spread = std::max(first, last) - base;
-    if (spread < 16 && base + 16 <= width) {
-        const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(base));
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
-        if (spread < 8) return _mm256_permutevar8x32_epi32(low, rel);
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
-        const __m256i fromHigh = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
-        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, rel),
-                                  _mm256_permutevar8x32_epi32(high, rel), fromHigh);
-    }
+    return {base, spread, spread < 16 && base + 16 <= width};
+}
+
+__attribute__((target("avx2"))) inline __m256i PickNear(const std::uint32_t* row, NearColumns c,
+                                                        __m256i at) {
+    const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(c.Base));
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c.Base));
+    if (c.Spread < 8) return _mm256_permutevar8x32_epi32(low, rel);
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c.Base + 8));
+    const __m256i fromHigh = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, rel),
+                              _mm256_permutevar8x32_epi32(high, rel), fromHigh);
+}
+
+__attribute__((target("avx2"))) inline __m256i PickFromRow(const std::uint32_t* row,
+                                                           std::int32_t width, __m256i at) {
+    const NearColumns c = ColumnsNear(width, at);
+    if (c.Near) return PickNear(row, c, at);
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4);
 }
 
@@ -118,9 +133,11 @@ __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t*
     const std::int32_t first = _mm256_extract_epi32(row, 0);
     const std::int32_t last = _mm256_extract_epi32(row, 7);
     if (first == last) return PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-    if (last - first == 1 || first - last == 1) {
-        const __m256i p0 = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-        const __m256i p1 = PickFromRow(bits + std::int64_t{last} * stride, stride, at);
+    // Two rows are picked from only where the columns lie close: else one gather serves both.
+    const NearColumns c = ColumnsNear(stride, at);
+    if (c.Near && (last - first == 1 || first - last == 1)) {
+        const __m256i p0 = PickNear(bits + std::int64_t{first} * stride, c, at);
+        const __m256i p1 = PickNear(bits + std::int64_t{last} * stride, c, at);
         return _mm256_blendv_epi8(p0, p1, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last)));
     }
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
