@@ -132,13 +132,19 @@ __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t*
                                                             __m256i at) {
     const std::int32_t first = _mm256_extract_epi32(row, 0);
     const std::int32_t last = _mm256_extract_epi32(row, 7);
-    if (first == last) return PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-    // Two rows are picked from only where the columns lie close: else one gather serves both.
-    const NearColumns c = ColumnsNear(stride, at);
-    if (c.Near && (last - first == 1 || first - last == 1)) {
-        const __m256i p0 = PickNear(bits + std::int64_t{first} * stride, c, at);
-        const __m256i p1 = PickNear(bits + std::int64_t{last} * stride, c, at);
-        return _mm256_blendv_epi8(p0, p1, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last)));
+    const std::int32_t apart = last - first;
+    if (apart >= -1 && apart <= 1) {
+        // Each pixel from the last lane's row where it lies on that row, else from the first
+        // lane's. One way for one row and for two, so that crossing from one source row to the
+        // next along the destination row costs no mispredicted branch.
+        const __m256i onLast = _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last));
+        const NearColumns c = ColumnsNear(stride, at);
+        if (c.Near) {
+            const __m256i p0 = PickNear(bits + std::int64_t{first} * stride, c, at);
+            const __m256i p1 = PickNear(bits + std::int64_t{last} * stride, c, at);
+            return _mm256_blendv_epi8(p0, p1, onLast);
+        }
+        row = _mm256_blendv_epi8(_mm256_set1_epi32(first), _mm256_set1_epi32(last), onLast);
     }
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
