@@ -149,7 +149,9 @@ bool TMonitorPresenter::ShowDirectly(const QRegion& region) {
     ++directShows_;
     TBitmap32 dest = TBitmap32::Borrow(reinterpret_cast<std::uint32_t*>(image->bits()),
                                        image->width(), image->height());
-    for (const QRect& r : region) ComposeRect(dest, FromQRect(r), transition, frame);
+    for (const QRect& r : region) ComposeRect(dest, FromQRect(r), transition, frame, false);
+    // The overlays go over the frame: the window no longer holds it bare.
+    heldBare_ = false;
     if (overlays_) {
         // Clipped as a paint event of the region clips the window's painter.
         QPaintEngine* engine = image->paintEngine();
@@ -180,9 +182,10 @@ void TMonitorPresenter::NoteShown(TTransitionEngine* transition, const TBitmap32
 }
 
 void TMonitorPresenter::ComposeRect(TBitmap32& dest, const TRect& rect,
-                                    TTransitionEngine* transition, const TBitmap32* frame) {
+                                    TTransitionEngine* transition, const TBitmap32* frame,
+                                    bool holdsFrameBefore) {
     if (transition) {
-        transition->ComposeFrame(dest, rect, &bands_);
+        transition->ComposeFrame(dest, rect, &bands_, holdsFrameBefore);
         return;
     }
     if (sources_.Compose && sources_.Compose(dest, rect)) return;
@@ -237,18 +240,28 @@ void TMonitorPresenter::Paint(const QPaintEvent& event) {
         image = nullptr;
     if (image) {
         ++directPaints_;
+        // The image holds the transition's frame before this one, bare: the frame may write
+        // only what changed.
+        const bool holdsFrameBefore = transition && heldBare_ && heldImage_ == image->constBits() &&
+                                      shown_ == TShown::Transition && shownSource_ == transition &&
+                                      transition->FramesShown() == shownFrame_ + 1;
         TBitmap32 dest = TBitmap32::Borrow(reinterpret_cast<std::uint32_t*>(image->bits()),
                                            image->width(), image->height());
-        for (const QRect& r : region) ComposeRect(dest, FromQRect(r), transition, frame);
+        for (const QRect& r : region)
+            ComposeRect(dest, FromQRect(r), transition, frame, holdsFrameBefore);
     } else {
         PaintThroughPainter(painter, region, transition, frame);
     }
+    bool drawnOver = false;
     if (overlays_) {
         TPainterCanvas canvas(painter, size);
         overlays_->Replay(canvas);
+        drawnOver = true;
     }
-    if (sources_.DrawOver) sources_.DrawOver(painter);
+    if (sources_.DrawOver) drawnOver |= sources_.DrawOver(painter);
     NoteShown(transition, frame);
+    heldImage_ = image ? image->constBits() : nullptr;
+    heldBare_ = image && !drawnOver && region == QRegion(window_.rect());
 }
 
 }  // namespace lumivale

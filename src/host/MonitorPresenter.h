@@ -36,8 +36,8 @@ struct TMonitorSources {
     std::function<bool(TBitmap32& dest, const TRect& rect)> Compose;
     // The overlay pass of the monitor (each overlay advances and draws); empty without overlays.
     std::function<void(TOverlayCanvas&)> DrawOverlays;
-    // Painted last, over everything (the main window's notices).
-    std::function<void(QPainter&)> DrawOver;
+    // Painted last, over everything (the main window's notices); tells whether it drew.
+    std::function<bool(QPainter&)> DrawOver;
     // Whether DrawOver paints anything now; empty: it may, always.
     std::function<bool()> DrawsOver;
 };
@@ -73,7 +73,7 @@ class TMonitorPresenter {
     bool Fits(TTransitionEngine* transition, const TBitmap32* frame) const;
     void NoteShown(TTransitionEngine* transition, const TBitmap32* frame);
     void ComposeRect(TBitmap32& dest, const TRect& rect, TTransitionEngine* transition,
-                     const TBitmap32* frame);
+                     const TBitmap32* frame, bool holdsFrameBefore);
     void PaintThroughPainter(QPainter& painter, const QRegion& region,
                              TTransitionEngine* transition, const TBitmap32* frame);
 
@@ -88,6 +88,10 @@ class TMonitorPresenter {
     TShown shown_ = TShown::Nothing;
     const void* shownSource_ = nullptr;
     std::uint64_t shownFrame_ = 0;
+    // The window's image as the last paint left it: which image, and whether it holds that
+    // paint's frame whole with nothing drawn over it.
+    const uchar* heldImage_ = nullptr;
+    bool heldBare_ = false;
     std::uint64_t directPaints_ = 0;
     std::uint64_t painterPaints_ = 0;
     std::uint64_t directShows_ = 0;

@@ -353,7 +353,9 @@ TMonitorSources TSSWindow::MonitorSources(int slot) {
         sources.DrawOverlays = [this, slot](TOverlayCanvas& canvas) {
             if (overlays_) overlays_->DrawMonitor(canvas, slot);
         };
-    sources.DrawOver = [this, slot](QPainter& painter) { wallpaperNotice_.Draw(painter, slot); };
+    sources.DrawOver = [this, slot](QPainter& painter) {
+        return wallpaperNotice_.Draw(painter, slot);
+    };
     sources.DrawsOver = [this, slot] { return wallpaperNotice_.ShownOn(slot); };
     return sources;
 }

@@ -2,10 +2,11 @@
 
 namespace lumivale {
 
-void TWallpaperNotice::Draw(QPainter& painter, int slot) const {
-    if (!ShownOn(slot)) return;
+bool TWallpaperNotice::Draw(QPainter& painter, int slot) const {
+    if (!ShownOn(slot)) return false;
     painter.setPen(Qt::white);
     painter.drawText(100, 200, kText);
+    return true;
 }
 
 }  // namespace lumivale

@@ -17,8 +17,9 @@ class TWallpaperNotice {
         if (slot == slot_) slot_ = -1;
     }
     bool ShownOn(int slot) const { return slot_ >= 0 && slot == slot_; }
-    // Writes the notice at (100, 200) of the slot's frame, when it is shown there.
-    void Draw(QPainter& painter, int slot) const;
+    // Writes the notice at (100, 200) of the slot's frame, when it is shown there (and then
+    // tells so).
+    bool Draw(QPainter& painter, int slot) const;
 
   private:
     int slot_ = -1;

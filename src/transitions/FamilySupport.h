@@ -63,17 +63,24 @@ TFrameSequence RunComposedFrames(TTransThread& t, const TBitmap32* background,
                                  MakePieces makePieces) {
     const std::int32_t D = EffectDuration(t);
     std::vector<TPiece> pieces;
-    TShapeMask drawn;
+    // The pixels the pieces of the last two frames composed drew (frame n's in drawn[n % 2]),
+    // and the last frame composed so (none yet).
+    TShapeMask drawn[2];
+    std::uint64_t composed = 0;
     const std::uint32_t start = t.Now();
-    for (;;) {
+    for (std::uint64_t frame = 1;; ++frame) {
         const double p = Progress(t, start, D);
         if (p >= 1) break;
         pieces.clear();
         makePieces(p, pieces);
-        // Composed whole where the frame is shown; the pieces stay until the next frame.
+        // Composed whole where the frame is shown; the pieces stay until the next frame. Over
+        // the frame before, only what its pieces drew and these do not is restored.
         t.DeferLastPass(
-            [&pieces, background, &drawn](TBitmap32& dest, const TRect&) {
-                ComposePieces(dest, pieces, background, drawn);
+            [&t, &pieces, background, &drawn, &composed, frame](TBitmap32& dest, const TRect&) {
+                const bool over = t.PassOverFrameBefore() && composed != 0 && composed + 1 == frame;
+                const bool once = ComposePieces(dest, pieces, background, drawn[frame % 2],
+                                                over ? &drawn[(frame + 1) % 2] : nullptr);
+                composed = once ? frame : 0;
             },
             false);
         co_yield kFrameDrawn;

@@ -76,19 +76,34 @@ void ColumnsScalar(const std::uint32_t* __restrict bits, std::int32_t stride, co
 // Eight pixels of one source row of `width` at the columns in `at`, which rise or fall steadily:
 // they lie within sixteen neighbouring pixels unless the row shrinks to less than half, so two
 // loads and two permutes serve them. Wider spreads take the gather.
-__attribute__((target("avx2"))) inline __m256i PickFromRow(const std::uint32_t* row,
-                                                           std::int32_t width, __m256i at) {
+// The columns' place within the sixteen pixels from `base` on (`spread` < 16 and the sixteen
+// within the row).
+struct NearColumns {
+    std::int32_t Base = 0, Spread = 0;
+    bool Near = false;
+};
+
+__attribute__((target("avx2"))) inline NearColumns ColumnsNear(std::int32_t width, __m256i at) {
     const std::int32_t first = _mm256_extract_epi32(at, 0), last = _mm256_extract_epi32(at, 7);
     const std::int32_t base = std::min(first, last), spread = std::max(first, last) - base;
-    if (spread < 16 && base + 16 <= width) {
-        const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(base));
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
-        if (spread < 8) return _mm256_permutevar8x32_epi32(low, rel);
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
-        const __m256i fromHigh = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
-        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, rel),
-                                  _mm256_permutevar8x32_epi32(high, rel), fromHigh);
-    }
+    return {base, spread, spread < 16 && base + 16 <= width};
+}
+
+__attribute__((target("avx2"))) inline __m256i PickNear(const std::uint32_t* row, NearColumns c,
+                                                        __m256i at) {
+    const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(c.Base));
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c.Base));
+    if (c.Spread < 8) return _mm256_permutevar8x32_epi32(low, rel);
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c.Base + 8));
+    const __m256i fromHigh = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, rel),
+                              _mm256_permutevar8x32_epi32(high, rel), fromHigh);
+}
+
+__attribute__((target("avx2"))) inline __m256i PickFromRow(const std::uint32_t* row,
+                                                           std::int32_t width, __m256i at) {
+    const NearColumns c = ColumnsNear(width, at);
+    if (c.Near) return PickNear(row, c, at);
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4);
 }
 
@@ -117,11 +132,19 @@ __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t*
                                                             __m256i at) {
     const std::int32_t first = _mm256_extract_epi32(row, 0);
     const std::int32_t last = _mm256_extract_epi32(row, 7);
-    if (first == last) return PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-    if (last - first == 1 || first - last == 1) {
-        const __m256i p0 = PickFromRow(bits + std::int64_t{first} * stride, stride, at);
-        const __m256i p1 = PickFromRow(bits + std::int64_t{last} * stride, stride, at);
-        return _mm256_blendv_epi8(p0, p1, _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last)));
+    const std::int32_t apart = last - first;
+    if (apart >= -1 && apart <= 1) {
+        // Each pixel from the last lane's row where it lies on that row, else from the first
+        // lane's. One way for one row and for two, so that crossing from one source row to the
+        // next along the destination row costs no mispredicted branch.
+        const __m256i onLast = _mm256_cmpeq_epi32(row, _mm256_set1_epi32(last));
+        const NearColumns c = ColumnsNear(stride, at);
+        if (c.Near) {
+            const __m256i p0 = PickNear(bits + std::int64_t{first} * stride, c, at);
+            const __m256i p1 = PickNear(bits + std::int64_t{last} * stride, c, at);
+            return _mm256_blendv_epi8(p0, p1, onLast);
+        }
+        row = _mm256_blendv_epi8(_mm256_set1_epi32(first), _mm256_set1_epi32(last), onLast);
     }
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
@@ -415,8 +438,31 @@ bool DrawQuad(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, con
     return true;
 }
 
-void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
-                   TShapeMask& scratch) {
+namespace {
+
+// Calls run(y, left, right) for every run of pixels that `was` covers and `now` does not.
+template <class Run>
+void ForEachUncovered(const TShapeMask& was, const TShapeMask& now, Run run) {
+    const std::int32_t rows = std::min(was.Height(), now.Height());
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::vector<TSpan>& cover = now.Row(y);
+        auto c = cover.begin();
+        for (const TSpan& s : was.Row(y)) {
+            std::int32_t x = s.Left;
+            while (c != cover.end() && c->Right <= x) ++c;
+            for (auto k = c; k != cover.end() && k->Left < s.Right && x < s.Right; ++k) {
+                if (k->Left > x) run(y, x, k->Left);
+                x = std::max(x, k->Right);
+            }
+            if (x < s.Right) run(y, x, s.Right);
+        }
+    }
+}
+
+}  // namespace
+
+bool ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
+                   TShapeMask& scratch, const TShapeMask* before) {
     const bool once = std::all_of(pieces.begin(), pieces.end(), [](const TPiece& p) {
         return p.Alpha == 255 && p.Picture->Resampler() == TResampler::Nearest &&
                (p.Picture->DrawMode() == TDrawMode::Opaque || p.Opaque);
@@ -425,11 +471,23 @@ void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TB
         scratch.Reset(frame.Width(), frame.Height());
         for (const TPiece& p : pieces)
             DrawNearest(frame, *p.Picture, p.Source, p.Dest, TDrawMode::Opaque, 255, &scratch);
-        if (background)
+        const bool sized = background && background->Width() >= frame.Width() &&
+                           background->Height() >= frame.Height();
+        if (before && before->Width() == frame.Width() && before->Height() == frame.Height() &&
+            (sized || !background)) {
+            ForEachUncovered(*before, scratch, [&](std::int32_t y, std::int32_t l, std::int32_t r) {
+                std::uint32_t* to = frame.Scanline(y);
+                if (background)
+                    std::copy(background->Scanline(y) + l, background->Scanline(y) + r, to + l);
+                else
+                    std::fill(to + l, to + r, clBlack32.Argb);
+            });
+        } else if (background) {
             CopyOutside(frame, *background, scratch);
-        else
+        } else {
             FillOutside(frame, scratch, clBlack32);
-        return;
+        }
+        return true;
     }
     if (background)
         DrawBitmap(frame, frame.BoundsRect(), *background, TFloatRect(frame.BoundsRect()),
@@ -444,6 +502,7 @@ void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TB
         how.MasterAlpha = p.Alpha;
         DrawQuad(frame, *p.Picture, p.Source, p.Dest, how);
     }
+    return false;
 }
 
 }  // namespace lumivale

@@ -47,7 +47,11 @@ struct TPiece {
 // opaque black when none. Each pixel is written once where the pieces allow it (opaque and
 // nearest-pixel: they are drawn first and the background fills the rest); otherwise the
 // background is laid first and the pieces drawn over it. Later pieces cover earlier ones.
-void ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
-                   TShapeMask& scratch);
+// True when the pieces were drawn the first way: `scratch` then holds the pixels they drew.
+// `before`, when given, is what `scratch` held after composing the frame that `frame` still
+// holds, over the same background: then only the pixels the pieces drew then and do not draw
+// now are restored from the background, as the rest of the frame holds it already.
+bool ComposePieces(TBitmap32& frame, const std::vector<TPiece>& pieces, const TBitmap32* background,
+                   TShapeMask& scratch, const TShapeMask* before = nullptr);
 
 }  // namespace lumivale

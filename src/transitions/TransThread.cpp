@@ -119,7 +119,8 @@ void TTransThread::Materialize() {
     pass(FrameImage, FrameImage.BoundsRect());
 }
 
-void TTransThread::ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers* bands) {
+void TTransThread::ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers* bands,
+                               bool holdsFrameBefore) {
     const TRect whole = FrameImage.BoundsRect();
     const TRect r = rect.Intersect(whole).Intersect(dest.BoundsRect());
     if (r.IsEmpty()) return;
@@ -135,7 +136,9 @@ void TTransThread::ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers*
         return;
     }
     if (lastPass_ && r == whole && dest.BoundsRect() == whole) {
+        passOverFrameBefore_ = holdsFrameBefore;
         lastPass_(dest, whole);
+        passOverFrameBefore_ = false;
         return;
     }
     Materialize();

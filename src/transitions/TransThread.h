@@ -55,8 +55,13 @@ class TTransThread {
     // Runs a pending last pass into FrameImage, which then holds the frame.
     void Materialize();
     // The frame last drawn, within `rect` of dest (a bitmap of the frame's size), in bands
-    // when `bands` is given.
-    void ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers* bands);
+    // when `bands` is given. `holdsFrameBefore`: dest holds the frame drawn before this one,
+    // every pixel as it was composed (nothing drawn over it since).
+    void ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers* bands,
+                     bool holdsFrameBefore = false);
+    // While a last pass runs: its dest holds the frame before, as that frame's pass left it,
+    // so a pass may write only what changed.
+    bool PassOverFrameBefore() const { return passOverFrameBefore_; }
     // The part of the frame that differs from the frame before it.
     TRect Damage() const { return damage_; }
 
@@ -98,6 +103,7 @@ class TTransThread {
     TLastPass passBefore_;  // the frame before's pending last pass, while a frame is drawn
     bool lastPassClips_ = false;
     bool repeated_ = false;
+    bool passOverFrameBefore_ = false;
     TRect damage_;
     bool framed_ = false;               // the frame began from the persistent picture
     bool diverged_ = true;              // FrameImage may differ from Persistent anywhere

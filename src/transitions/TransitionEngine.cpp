@@ -31,8 +31,9 @@ const TBitmap32* TTransitionEngine::CurrentFrame() {
     return &transition_->FrameImage;
 }
 
-void TTransitionEngine::ComposeFrame(TBitmap32& dest, const TRect& rect, TBandWorkers* bands) {
-    if (transition_) transition_->ComposeInto(dest, rect, bands);
+void TTransitionEngine::ComposeFrame(TBitmap32& dest, const TRect& rect, TBandWorkers* bands,
+                                     bool holdsFrameBefore) {
+    if (transition_) transition_->ComposeInto(dest, rect, bands, holdsFrameBefore);
 }
 
 TRect TTransitionEngine::FrameDamage() const {

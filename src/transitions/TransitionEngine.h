@@ -55,8 +55,10 @@ class TTransitionEngine {
     // in Frame() when it is presented.
     void SetComposedByCaller(bool composed) { composedByCaller_ = composed; }
     // Composes the frame last drawn within `rect` into dest, a bitmap of the frame's size; in
-    // bands when `bands` is given.
-    void ComposeFrame(TBitmap32& dest, const TRect& rect, TBandWorkers* bands = nullptr);
+    // bands when `bands` is given. `holdsFrameBefore`: dest holds the frame shown before this
+    // one, every pixel as composed (nothing drawn over it), so only what changed need be written.
+    void ComposeFrame(TBitmap32& dest, const TRect& rect, TBandWorkers* bands = nullptr,
+                      bool holdsFrameBefore = false);
     // The part of the frame last drawn that differs from the frame drawn before it.
     TRect FrameDamage() const;
     // The size of the running transition's frames ({0, 0} when none runs).

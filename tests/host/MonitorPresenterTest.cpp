@@ -221,6 +221,58 @@ TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
     engine.Advance(now + 16);
 }
 
+// A spinning picture's frames are written over the frame before (only what its pieces left is
+// restored), unless something was drawn over that frame: an overlay or a notice gone leaves
+// nothing behind, and the window shows every frame as drawn.
+TEST(MonitorPresenter, ASpinningPictureLeavesNothingOfWhatWasDrawnOverItsFrames) {
+    std::uint32_t now = 100000;
+    const ScopedClock clock([&] { return now; });
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine(stop, random);
+    engine.SetComposedByCaller(true);
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
+    int tick = 0;
+    window.presenter.SetSources({.Frame = [] { return nullptr; },
+                                 .Transition = [&] { return &engine; },
+                                 .Compose = {},
+                                 .DrawOverlays =
+                                     [&](TOverlayCanvas& canvas) {
+                                         if (tick < 4) canvas.Blend(spot, 0, 0);
+                                     },
+                                 .DrawOver =
+                                     [&](QPainter& painter) {
+                                         if (tick >= 8) return false;
+                                         painter.fillRect(110, 70, 10, 10, Qt::white);
+                                         return true;
+                                     },
+                                 .DrawsOver = [&] { return tick < 8; }});
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    // Effect 135: the incoming picture spins out of the middle over the outgoing one.
+    ASSERT_TRUE(engine.StartTransition([&](const TBitmap32&) {}, Filled(120, 80, 0xFF00FF00), 135,
+                                       1600, Filled(120, 80, 0xFF0000FF)));
+    window.presenter.Show(true);
+    for (tick = 0; tick < 30; ++tick) {
+        now += 16;
+        engine.Advance(now);
+        window.presenter.Show(true);
+        if (tick < 4) continue;
+        ASSERT_EQ(window.Shown(3, 3), 0x0000FFu) << tick;
+        if (tick < 8) continue;
+        ASSERT_EQ(window.Shown(115, 75), 0x0000FFu) << tick;
+        const TBitmap32& drawn = *engine.CurrentFrame();
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x)
+                ASSERT_EQ(window.Shown(x, y), drawn.Pixel(x, y).Argb & 0xFFFFFF)
+                    << tick << ": " << x << "," << y;
+    }
+    engine.RequestAbort();
+    engine.Advance(now + 16);
+}
+
 }  // namespace
 }  // namespace lumivale
 

@@ -107,7 +107,7 @@ class TransitionRig {
                                    screen.Height() != frame.Height() || r.frames == 1;
                 if (whole) screen.SetSize(frame.Width(), frame.Height());
                 engine.ComposeFrame(screen, whole ? screen.BoundsRect() : engine.FrameDamage(),
-                                    Bands());
+                                    Bands(), !whole);
                 shown(r.frames, screen, r);
             },
             newImage, effect, duration, oldImage,

@@ -302,6 +302,54 @@ TEST(QuadDraw, AgreesWithTheGeneralProjectiveDraw) {
     }
 }
 
+// Composed over the frame before (only what its pieces left restored), frame after frame, the
+// pieces give the frame that composing it whole gives: spinning over a picture, a cube's faces
+// on black, and a cube's faces after a frame the pieces drew over their background.
+TEST(QuadDraw, ComposingOverTheFrameBeforeGivesTheWholeFrame) {
+    const std::int32_t W = 96, H = 64;
+    const TBitmap32 picture = Pattern(W, H, 3), other = Pattern(W, H, 8), ground = Pattern(W, H, 5);
+    using MakePieces = std::function<void(double, std::vector<TPiece>&)>;
+    const struct {
+        const char* name;
+        const TBitmap32* background;
+        MakePieces make;
+    } cases[] = {
+        {"spin", &ground,
+         [&](double p, std::vector<TPiece>& pieces) {
+             pieces.push_back({&picture, {1, 1, W - 1.0, H - 1.0}, RotateZoomCorners(W, H, 1, p)});
+         }},
+        {"cube", nullptr,
+         [&](double p, std::vector<TPiece>& pieces) {
+             const CubeFaces faces = CubeSlices(W, H, 3, p);
+             for (const TSlice& s : JoinSlices(faces.Outgoing, false))
+                 pieces.push_back({&other, s.Source, s.Dest});
+             for (const TSlice& s : JoinSlices(faces.Incoming, false))
+                 pieces.push_back({&picture, s.Source, s.Dest});
+         }},
+        {"shrinking", &ground,
+         [&](double p, std::vector<TPiece>& pieces) {
+             pieces.push_back({&picture, {1, 1, W - 1.0, H - 1.0}, RotateZoomCorners(W, H, 4, p)});
+             pieces.push_back({&other, {0, 0, 10, 10}, CornersOf({p * 80, 5, p * 80 + 10, 20})});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap32 screen(W, H), whole(W, H);
+        TShapeMask drawn[2];
+        std::vector<TPiece> pieces;
+        bool held = false;
+        for (int k = 0; k <= 40; ++k) {
+            pieces.clear();
+            c.make(k / 40.0, pieces);
+            TShapeMask scratch;
+            ASSERT_TRUE(ComposePieces(whole, pieces, c.background, scratch));
+            held = ComposePieces(screen, pieces, c.background, drawn[k % 2],
+                                 held ? &drawn[(k + 1) % 2] : nullptr);
+            ASSERT_TRUE(SamePixels(screen, whole)) << "frame " << k;
+        }
+    }
+}
+
 TEST(QuadDraw, ShapesWithoutAreaDrawNothing) {
     TBitmap32 dest = Solid(20, 10, 0xFF00FF00);
     const TBitmap32 src = Pattern(20, 10, 1);
