@@ -2,6 +2,8 @@
 // overlays over it, repainting only what changed.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QElapsedTimer>
@@ -44,19 +46,35 @@ TBitmap32 Filled(std::int32_t w, std::int32_t h, std::uint32_t argb) {
     return b;
 }
 
+// A monitor that shows a standing frame, or whatever transition the function gives; nothing
+// drawn over it unless a test adds it.
+TMonitorSources FrameSources(const TBitmap32& frame) {
+    return {.Frame = [&frame] { return &frame; },
+            .Transition = [] { return nullptr; },
+            .Compose = {},
+            .DrawOverlays = {},
+            .DrawOver = {},
+            .DrawsOver = {}};
+}
+
+TMonitorSources TransitionSources(std::function<TTransitionEngine*()> transition) {
+    return {.Frame = [] { return nullptr; },
+            .Transition = std::move(transition),
+            .Compose = {},
+            .DrawOverlays = {},
+            .DrawOver = {},
+            .DrawsOver = {}};
+}
+
 TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWereAndAre) {
     TBandWorkers bands;
     PresentedWindow window(bands);
     const TBitmap32 frame = Filled(120, 80, 0xFF204060);
     const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
     int spotX = 20;
-    window.presenter.SetSources(
-        {.Frame = [&] { return &frame; },
-         .Transition = [] { return nullptr; },
-         .Compose = {},
-         .DrawOverlays = [&](TOverlayCanvas& canvas) { canvas.Blend(spot, spotX, 10); },
-         .DrawOver = {},
-         .DrawsOver = {}});
+    TMonitorSources sources = FrameSources(frame);
+    sources.DrawOverlays = [&](TOverlayCanvas& canvas) { canvas.Blend(spot, spotX, 10); };
+    window.presenter.SetSources(std::move(sources));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     window.presenter.Show(true);
@@ -82,16 +100,12 @@ TEST(MonitorPresenter, RepaintsWithoutAPaintEventBlendStandingOverlaysOnce) {
     const TBitmap32 glass = Filled(20, 20, 0x80FFFFFF);  // half see-through, standing
     const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
     int spotX = 5;
-    window.presenter.SetSources({.Frame = [&] { return &frame; },
-                                 .Transition = [] { return nullptr; },
-                                 .Compose = {},
-                                 .DrawOverlays =
-                                     [&](TOverlayCanvas& canvas) {
-                                         canvas.Blend(glass, 80, 50);
-                                         canvas.Blend(spot, spotX, 5);
-                                     },
-                                 .DrawOver = {},
-                                 .DrawsOver = {}});
+    TMonitorSources sources = FrameSources(frame);
+    sources.DrawOverlays = [&](TOverlayCanvas& canvas) {
+        canvas.Blend(glass, 80, 50);
+        canvas.Blend(spot, spotX, 5);
+    };
+    window.presenter.SetSources(std::move(sources));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     window.presenter.Show(true);
@@ -132,12 +146,7 @@ TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
     TBandWorkers bands;
     PresentedWindow window(bands);
     const TBitmap32 frame = Filled(120, 80, 0xFF102030);
-    window.presenter.SetSources({.Frame = [&] { return &frame; },
-                                 .Transition = [] { return nullptr; },
-                                 .Compose = {},
-                                 .DrawOverlays = {},
-                                 .DrawOver = {},
-                                 .DrawsOver = {}});
+    window.presenter.SetSources(FrameSources(frame));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     window.presenter.Show(false);
@@ -154,12 +163,7 @@ TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) 
     TBandWorkers bands;
     PresentedWindow window(bands);
     bool running = true;
-    window.presenter.SetSources({.Frame = [] { return nullptr; },
-                                 .Transition = [&] { return running ? &engine : nullptr; },
-                                 .Compose = {},
-                                 .DrawOverlays = {},
-                                 .DrawOver = {},
-                                 .DrawsOver = {}});
+    window.presenter.SetSources(TransitionSources([&] { return running ? &engine : nullptr; }));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     // Effect 69: a box of the incoming picture grows from the middle.
@@ -189,12 +193,7 @@ TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
     engine.SetComposedByCaller(true);
     TBandWorkers bands;
     PresentedWindow window(bands);
-    window.presenter.SetSources({.Frame = [] { return nullptr; },
-                                 .Transition = [&] { return &engine; },
-                                 .Compose = {},
-                                 .DrawOverlays = {},
-                                 .DrawOver = {},
-                                 .DrawsOver = {}});
+    window.presenter.SetSources(TransitionSources([&] { return &engine; }));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     // Effect 115 over 15 s: the level (of 255) moves about every fourth frame.
@@ -235,20 +234,17 @@ TEST(MonitorPresenter, ASpinningPictureLeavesNothingOfWhatWasDrawnOverItsFrames)
     PresentedWindow window(bands);
     const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
     int tick = 0;
-    window.presenter.SetSources({.Frame = [] { return nullptr; },
-                                 .Transition = [&] { return &engine; },
-                                 .Compose = {},
-                                 .DrawOverlays =
-                                     [&](TOverlayCanvas& canvas) {
-                                         if (tick < 4) canvas.Blend(spot, 0, 0);
-                                     },
-                                 .DrawOver =
-                                     [&](QPainter& painter) {
-                                         if (tick >= 8) return false;
-                                         painter.fillRect(110, 70, 10, 10, Qt::white);
-                                         return true;
-                                     },
-                                 .DrawsOver = [&] { return tick < 8; }});
+    TMonitorSources sources = TransitionSources([&] { return &engine; });
+    sources.DrawOverlays = [&](TOverlayCanvas& canvas) {
+        if (tick < 4) canvas.Blend(spot, 0, 0);
+    };
+    sources.DrawOver = [&](QPainter& painter) {
+        if (tick >= 8) return false;
+        painter.fillRect(110, 70, 10, 10, Qt::white);
+        return true;
+    };
+    sources.DrawsOver = [&] { return tick < 8; };
+    window.presenter.SetSources(std::move(sources));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
     // Effect 135: the incoming picture spins out of the middle over the outgoing one.
