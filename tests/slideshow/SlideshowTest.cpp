@@ -105,6 +105,20 @@ class SlideshowTest : public ::testing::Test {
         ASSERT_TRUE(PumpUntil([&] { return slides_.size() > before; }));
         Settle();
     }
+    // Two items and a fifteen-second crossfade: the first slide comes at once, then the slide
+    // timer (stopped, fired by hand) brings item 1 in slowly. True once item 1 has come.
+    bool StartASlowCrossfadeToTheSecondItem() {
+        Make(2, [](PackageDescription& d) {
+            d.Strings.S[17] = std::string(1, char(115));  // Crossfade
+            d.Settings.EffectSpeed = 1;                   // fifteen seconds
+        });
+        slideshow_->Start();
+        slideshow_->Engine().RequestAbort();  // the first slide at once
+        Settle();
+        slideshow_->SlideTimer().stop();
+        slideshow_->TimerTimer();  // item 1 comes in slowly
+        return PumpUntil([&] { return slides_.size() == 2; });
+    }
     std::vector<std::int32_t> Items() const {
         std::vector<std::int32_t> items;
         for (const Slide& s : slides_) items.push_back(s.Item);
@@ -346,16 +360,7 @@ TEST_F(SlideshowTest, BackShowsThePreviousItemAndPauseHoldsTheSlide) {
 // The slide timer and an item change arrive while a transition draws: neither waits for it
 // nor polls; the item change applies at once and the slide change follows the transition.
 TEST_F(SlideshowTest, ATimerAndAnItemChangeDuringATransitionWaitForNothing) {
-    Make(2, [](PackageDescription& d) {
-        d.Strings.S[17] = std::string(1, char(115));  // Crossfade
-        d.Settings.EffectSpeed = 1;                   // fifteen seconds
-    });
-    slideshow_->Start();
-    slideshow_->Engine().RequestAbort();  // the first slide at once
-    Settle();
-    slideshow_->SlideTimer().stop();
-    slideshow_->TimerTimer();  // item 1 comes in slowly
-    ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; }));
+    ASSERT_TRUE(StartASlowCrossfadeToTheSecondItem());
     ASSERT_TRUE(slideshow_->Engine().TransitionRunning());
     const auto before = slides_.size();
     QElapsedTimer clock;
@@ -381,16 +386,7 @@ TEST_F(SlideshowTest, PauseAndThePasswordCheckHoldTheSlideWithAChangeDue) {
     for (const bool pause : {true, false}) {
         presentation_ = pause;
         slides_.clear();
-        Make(2, [](PackageDescription& d) {
-            d.Strings.S[17] = std::string(1, char(115));  // Crossfade
-            d.Settings.EffectSpeed = 1;                   // fifteen seconds
-        });
-        slideshow_->Start();
-        slideshow_->Engine().RequestAbort();  // the first slide at once
-        Settle();
-        slideshow_->SlideTimer().stop();
-        slideshow_->TimerTimer();  // item 1 comes in slowly
-        ASSERT_TRUE(PumpUntil([&] { return slides_.size() == 2; })) << pause;
+        ASSERT_TRUE(StartASlowCrossfadeToTheSecondItem()) << pause;
         EXPECT_EQ(slideshow_->Phase(), TShowPhase::Transition) << pause;
         slideshow_->TimerTimer();
         EXPECT_EQ(slideshow_->Phase(), TShowPhase::TransitionChangeDue) << pause;
