@@ -66,6 +66,19 @@ TMonitorSources TransitionSources(std::function<TTransitionEngine*()> transition
             .DrawsOver = {}};
 }
 
+// A window whose transitions the test drives on a clock of its own, the frames composed by
+// the presenter.
+struct TransitionRig {
+    TransitionRig() { engine.SetComposedByCaller(true); }
+    std::uint32_t now = 100000;
+    const ScopedClock clock{[this] { return now; }};
+    std::atomic<bool> stop{false};
+    TRandom random;
+    TTransitionEngine engine{stop, random};
+    TBandWorkers bands;
+    PresentedWindow window{bands};
+};
+
 TEST(MonitorPresenter, ComposesIntoTheWindowImageAndRepaintsOnlyWhereOverlaysWereAndAre) {
     TBandWorkers bands;
     PresentedWindow window(bands);
@@ -154,14 +167,10 @@ TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
 }
 
 TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) {
-    std::uint32_t now = 100000;
-    const ScopedClock clock([&] { return now; });
-    std::atomic<bool> stop{false};
-    TRandom random;
-    TTransitionEngine engine(stop, random);
-    engine.SetComposedByCaller(true);
-    TBandWorkers bands;
-    PresentedWindow window(bands);
+    TransitionRig rig;
+    std::uint32_t& now = rig.now;
+    TTransitionEngine& engine = rig.engine;
+    PresentedWindow& window = rig.window;
     bool running = true;
     window.presenter.SetSources(TransitionSources([&] { return running ? &engine : nullptr; }));
     window.show();
@@ -185,14 +194,10 @@ TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) 
 }
 
 TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
-    std::uint32_t now = 100000;
-    const ScopedClock clock([&] { return now; });
-    std::atomic<bool> stop{false};
-    TRandom random;
-    TTransitionEngine engine(stop, random);
-    engine.SetComposedByCaller(true);
-    TBandWorkers bands;
-    PresentedWindow window(bands);
+    TransitionRig rig;
+    std::uint32_t& now = rig.now;
+    TTransitionEngine& engine = rig.engine;
+    PresentedWindow& window = rig.window;
     window.presenter.SetSources(TransitionSources([&] { return &engine; }));
     window.show();
     ASSERT_TRUE(WaitExposed(window));
@@ -224,14 +229,10 @@ TEST(MonitorPresenter, ACrossfadeFrameWhoseLevelStandsRepaintsNothing) {
 // restored), unless something was drawn over that frame: an overlay or a notice gone leaves
 // nothing behind, and the window shows every frame as drawn.
 TEST(MonitorPresenter, ASpinningPictureLeavesNothingOfWhatWasDrawnOverItsFrames) {
-    std::uint32_t now = 100000;
-    const ScopedClock clock([&] { return now; });
-    std::atomic<bool> stop{false};
-    TRandom random;
-    TTransitionEngine engine(stop, random);
-    engine.SetComposedByCaller(true);
-    TBandWorkers bands;
-    PresentedWindow window(bands);
+    TransitionRig rig;
+    std::uint32_t& now = rig.now;
+    TTransitionEngine& engine = rig.engine;
+    PresentedWindow& window = rig.window;
     const TBitmap32 spot = Filled(10, 10, 0xFFFF0000);
     int tick = 0;
     TMonitorSources sources = TransitionSources([&] { return &engine; });
