@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/PictureItems.h"
 #include "host/SaverProcess.h"
 #include "host/SwfMovies.h"
 #include "package/Manifest.h"
@@ -31,14 +32,6 @@ constexpr auto kPlayerStart = 90s;
 constexpr QRgb kOrange = qRgb(255, 128, 0);
 constexpr QRgb kGreen = qRgb(0, 160, 0);
 constexpr QRgb kBlue = qRgb(0, 0, 255);
-
-ItemSpec Picture(QRgb colour) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    TImgData item = DefaultItemRecord();
-    item.Ext = ".png";
-    return {item, RawPayload(SaveImage(image, "PNG"))};
-}
 
 ItemSpec Flash(const std::vector<std::uint8_t>& movie, std::int32_t duration) {
     TImgData item = DefaultItemRecord();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "host/PictureItems.h"
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
@@ -22,14 +23,6 @@ using namespace std::chrono_literals;
 constexpr int kSilence = 60;  // what a silent monitor may show at most
 constexpr int kHeard = 1500;
 constexpr auto kHearing = 30s;  // how long a sound or a slide is given to come
-
-ItemSpec Picture(QRgb colour) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    TImgData item = DefaultItemRecord();
-    item.Ext = ".png";
-    return {item, RawPayload(SaveImage(image, "PNG"))};
-}
 
 ItemSpec Item(const std::string& ext, std::vector<std::uint8_t> bytes) {
     TImgData item = DefaultItemRecord();
