@@ -24,6 +24,13 @@ class QPaintEvent;
 
 namespace lumivale {
 
+// The frame a source that draws itself composes now: its number and the part of it changed from
+// the frame numbered one less.
+struct TComposedFrame {
+    std::uint64_t Number = 0;
+    TRect Damage;
+};
+
 struct TMonitorSources {
     // The monitor's frame as a bitmap (the slide, the moving slide, a video frame); nullptr
     // before there is one.
@@ -34,6 +41,9 @@ struct TMonitorSources {
     // straight into dest, a bitmap of the window's size, and tells whether it did; empty, or
     // false, and the monitor shows Frame.
     std::function<bool(TBitmap32& dest, const TRect& rect)> Compose;
+    // Which frame Compose composes now; empty, or nullopt, for none (Frame shows it). A frame
+    // that follows the one in the window repaints only its damage.
+    std::function<std::optional<TComposedFrame>()> Composed;
     // The overlay pass of the monitor (each overlay advances and draws); empty without overlays.
     std::function<void(TOverlayCanvas&)> DrawOverlays;
     // Painted last, over everything (the main window's notices); tells whether it drew.
