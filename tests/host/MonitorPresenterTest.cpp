@@ -52,6 +52,7 @@ TMonitorSources FrameSources(const TBitmap32& frame) {
     return {.Frame = [&frame] { return &frame; },
             .Transition = [] { return nullptr; },
             .Compose = {},
+            .Composed = {},
             .DrawOverlays = {},
             .DrawOver = {},
             .DrawsOver = {}};
@@ -61,6 +62,7 @@ TMonitorSources TransitionSources(std::function<TTransitionEngine*()> transition
     return {.Frame = [] { return nullptr; },
             .Transition = std::move(transition),
             .Compose = {},
+            .Composed = {},
             .DrawOverlays = {},
             .DrawOver = {},
             .DrawsOver = {}};
