@@ -494,13 +494,19 @@ void StretchLinear(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                 }
                 FilterVertical(taps.data(), rows.WeightsOf(yi), rows.Taps, readW, mid.data());
             }
-            FilterHorizontal(mid.data(), readX0, cols, wideTaps, out.data());
-            if (!opaque) Unpremultiply(out.data(), w);
+            // Over a row of its own, a row that covers what lies under it is filtered straight
+            // into the destination.
+            std::uint32_t* line = dest.Scanline(y) + c.X0;
+            const bool straight = under && (mode == TDrawMode::Opaque || (opaque && master == 255));
+            std::uint32_t* filtered = straight ? line : out.data();
+            FilterHorizontal(mid.data(), readX0, cols, wideTaps, filtered);
+            if (!opaque) Unpremultiply(filtered, w);
+            if (straight) continue;
             if (under)
-                CombineRowOver(dest.Scanline(y) + c.X0, under->Scanline(y) + c.X0, out.data(), w,
-                               mode, master, opaque);
+                CombineRowOver(line, under->Scanline(y) + c.X0, out.data(), w, mode, master,
+                               opaque);
             else
-                CombineRow(dest.Scanline(y) + c.X0, out.data(), w, mode, master);
+                CombineRow(line, out.data(), w, mode, master);
         }
     });
 }
