@@ -168,6 +168,55 @@ TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
     EXPECT_TRUE(window.presenter.LastShown().isEmpty());
 }
 
+TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage) {
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    // The bitmap stands for the frame but is never drawn: the source composes a 10-pixel box at
+    // boxX on grey, writing only the part asked for.
+    const TBitmap32 stale = Filled(120, 80, 0xFF000000);
+    std::uint64_t number = 7;
+    int boxX = 10, composedPixels = 0;
+    TMonitorSources sources = FrameSources(stale);
+    sources.Compose = [&](TBitmap32& dest, const TRect& rect) {
+        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+            for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
+                const bool box = x >= boxX && x < boxX + 10 && y >= 30 && y < 40;
+                dest.SetPixel(x, y, TColor32(box ? 0xFFFF0000u : 0xFF808080u));
+                ++composedPixels;
+            }
+        return true;
+    };
+    sources.Composed = [&] {
+        return std::optional<TComposedFrame>(
+            TComposedFrame{number, {boxX - 4, 30, boxX + 10, 40}});  // moved by 4 each frame
+    };
+    window.presenter.SetSources(std::move(sources));
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
+    EXPECT_EQ(window.Shown(15, 35), 0xFF0000u);
+    EXPECT_EQ(window.Shown(60, 60), 0x808080u);
+
+    // The next frame: only its damage is composed and repainted.
+    ++number;
+    boxX += 4;
+    composedPixels = 0;
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(10, 30, 14, 10));
+    EXPECT_EQ(composedPixels, 14 * 10);
+    EXPECT_EQ(window.Shown(11, 35), 0x808080u);
+    EXPECT_EQ(window.Shown(23, 35), 0xFF0000u);
+    // A frame that does not follow the one in the window is repainted whole.
+    number += 2;
+    boxX += 4;
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
+    EXPECT_EQ(window.Shown(15, 35), 0x808080u);
+    EXPECT_EQ(window.Shown(27, 35), 0xFF0000u);
+    EXPECT_EQ(window.Shown(0, 0), 0x808080u) << "the stale bitmap was shown";
+}
+
 TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) {
     TransitionRig rig;
     std::uint32_t& now = rig.now;
