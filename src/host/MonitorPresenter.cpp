@@ -219,10 +219,11 @@ void TMonitorPresenter::PaintThroughPainter(QPainter& painter, const QRegion& re
                                             TTransitionEngine* transition, const TBitmap32* frame) {
     ++painterPaints_;
     if (transition) frame = transition->CurrentFrame();
-    // A source that draws itself draws the frame here too (or brings Frame up to date).
+    // A source that draws itself composes a frame of the window's size here too; asked for one
+    // of another size (none), it brings Frame up to date instead.
     TBitmap32 composed;
     if (!transition && sources_.Compose) {
-        composed.SetSize(window_.width(), window_.height());
+        if (frame && Fits(nullptr, frame)) composed.SetSize(window_.width(), window_.height());
         if (sources_.Compose(composed, composed.BoundsRect())) frame = &composed;
     }
     if (!frame) {

@@ -39,7 +39,8 @@ struct TMonitorSources {
     std::function<TTransitionEngine*()> Transition;
     // A source that draws its frame itself (a moving slide): composes the part `rect` of it
     // straight into dest, a bitmap of the window's size, and tells whether it did; empty, or
-    // false, and the monitor shows Frame.
+    // false, and the monitor shows Frame. Given a bitmap of another size it composes nothing
+    // and brings Frame's pixels up to date.
     std::function<bool(TBitmap32& dest, const TRect& rect)> Compose;
     // Which frame Compose composes now; empty, or nullopt, for none (Frame shows it). A frame
     // that follows the one in the window repaints only its damage.

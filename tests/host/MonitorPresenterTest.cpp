@@ -215,6 +215,10 @@ TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage)
     EXPECT_EQ(window.Shown(15, 35), 0x808080u);
     EXPECT_EQ(window.Shown(27, 35), 0xFF0000u);
     EXPECT_EQ(window.Shown(0, 0), 0x808080u) << "the stale bitmap was shown";
+    // Painted elsewhere (a grab), the window shows the composed frame too.
+    const QImage grabbed = window.grab().toImage();
+    EXPECT_EQ(grabbed.pixel(27, 35) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(grabbed.pixel(0, 0) & 0xFFFFFF, 0x808080u);
 }
 
 TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) {
