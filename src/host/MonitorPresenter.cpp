@@ -118,6 +118,9 @@ void TMonitorPresenter::Show(bool frameChanged) {
         if (region.isEmpty() && transition && shown_ == TShown::Transition &&
             shownSource_ == transition)
             shownFrame_ = transition->FramesShown();
+        if (region.isEmpty() && !transition && sources_.Composed)
+            if (const std::optional<TComposedFrame> composed = sources_.Composed())
+                shownFrame_ = composed->Number;
     }
     overlays_.reset();
     if (sources_.DrawOverlays) {

@@ -176,6 +176,7 @@ TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage)
     const TBitmap32 stale = Filled(120, 80, 0xFF000000);
     std::uint64_t number = 7;
     int boxX = 10, composedPixels = 0;
+    TRect damage;
     TMonitorSources sources = FrameSources(stale);
     sources.Compose = [&](TBitmap32& dest, const TRect& rect) {
         for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
@@ -187,8 +188,7 @@ TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage)
         return true;
     };
     sources.Composed = [&] {
-        return std::optional<TComposedFrame>(
-            TComposedFrame{number, {boxX - 4, 30, boxX + 10, 40}});  // moved by 4 each frame
+        return std::optional<TComposedFrame>(TComposedFrame{number, damage});
     };
     window.presenter.SetSources(std::move(sources));
     window.show();
@@ -201,23 +201,34 @@ TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage)
     // The next frame: only its damage is composed and repainted.
     ++number;
     boxX += 4;
+    damage = {10, 30, 24, 40};
     composedPixels = 0;
     window.presenter.Show(true);
     EXPECT_EQ(window.presenter.LastShown(), QRegion(10, 30, 14, 10));
     EXPECT_EQ(composedPixels, 14 * 10);
     EXPECT_EQ(window.Shown(11, 35), 0x808080u);
     EXPECT_EQ(window.Shown(23, 35), 0xFF0000u);
+    // A frame that changed nothing on screen repaints nothing, and the next one follows it.
+    ++number;
+    damage = {130, 0, 150, 10};
+    window.presenter.Show(true);
+    EXPECT_TRUE(window.presenter.LastShown().isEmpty());
+    ++number;
+    boxX += 4;
+    damage = {14, 30, 28, 40};
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(14, 30, 14, 10));
     // A frame that does not follow the one in the window is repainted whole.
     number += 2;
     boxX += 4;
     window.presenter.Show(true);
     EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
     EXPECT_EQ(window.Shown(15, 35), 0x808080u);
-    EXPECT_EQ(window.Shown(27, 35), 0xFF0000u);
+    EXPECT_EQ(window.Shown(31, 35), 0xFF0000u);
     EXPECT_EQ(window.Shown(0, 0), 0x808080u) << "the stale bitmap was shown";
     // Painted elsewhere (a grab), the window shows the composed frame too.
     const QImage grabbed = window.grab().toImage();
-    EXPECT_EQ(grabbed.pixel(27, 35) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(grabbed.pixel(31, 35) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(grabbed.pixel(0, 0) & 0xFFFFFF, 0x808080u);
 }
 
