@@ -1,8 +1,9 @@
 #pragma once
 // Shows one monitor's frame in its window. The frame is composed straight into the window's
 // backing-store image, the memory the display server reads (the transition writes its last pass
-// there, a standing slide is copied there), the animated overlays are drawn over it, and only
-// what changed is repainted and flushed: the rectangle a transition's frame changed, where the
+// there, a moving slide composes itself there, a standing slide is copied there), the animated
+// overlays are drawn over it, and only what changed is repainted and flushed: the rectangle a
+// transition's frame changed, the places a moving slide's picture left and took, where the
 // overlays were and are now. A monitor on which nothing changed is not repainted at all. When
 // only the overlays changed, their places are redrawn into the image and handed to the display
 // server without a paint event.
