@@ -96,6 +96,12 @@ TMonitorPresenter::TMonitorPresenter(QWidget& window, TBandWorkers& bands)
 QRegion TMonitorPresenter::FrameDamage() const {
     const QRegion whole(window_.rect());
     TTransitionEngine* transition = sources_.Transition ? sources_.Transition() : nullptr;
+    // The next frame of the composed source whose frame the window holds.
+    if (!transition && shown_ == TShown::Bitmap && sources_.Composed && sources_.Frame &&
+        shownSource_ == sources_.Frame())
+        if (const std::optional<TComposedFrame> composed = sources_.Composed();
+            composed && composed->Number == shownFrame_ + 1)
+            return QRegion(ToQRect(composed->Damage)) & whole;
     // Only the next frame of the transition whose frame the window holds may change in part.
     if (!transition || shown_ != TShown::Transition || shownSource_ != transition ||
         transition->FramesShown() != shownFrame_ + 1)
@@ -112,6 +118,9 @@ void TMonitorPresenter::Show(bool frameChanged) {
         if (region.isEmpty() && transition && shown_ == TShown::Transition &&
             shownSource_ == transition)
             shownFrame_ = transition->FramesShown();
+        if (region.isEmpty() && !transition && sources_.Composed)
+            if (const std::optional<TComposedFrame> composed = sources_.Composed())
+                shownFrame_ = composed->Number;
     }
     overlays_.reset();
     if (sources_.DrawOverlays) {
@@ -178,7 +187,9 @@ bool TMonitorPresenter::Fits(TTransitionEngine* transition, const TBitmap32* fra
 void TMonitorPresenter::NoteShown(TTransitionEngine* transition, const TBitmap32* frame) {
     shown_ = transition ? TShown::Transition : frame ? TShown::Bitmap : TShown::Nothing;
     shownSource_ = transition ? static_cast<const void*>(transition) : frame;
-    shownFrame_ = transition ? transition->FramesShown() : 0;
+    std::optional<TComposedFrame> composed;
+    if (!transition && frame && sources_.Composed) composed = sources_.Composed();
+    shownFrame_ = transition ? transition->FramesShown() : composed ? composed->Number : 0;
 }
 
 void TMonitorPresenter::ComposeRect(TBitmap32& dest, const TRect& rect,
@@ -211,6 +222,13 @@ void TMonitorPresenter::PaintThroughPainter(QPainter& painter, const QRegion& re
                                             TTransitionEngine* transition, const TBitmap32* frame) {
     ++painterPaints_;
     if (transition) frame = transition->CurrentFrame();
+    // A source that draws itself composes a frame of the window's size here too; asked for one
+    // of another size (none), it brings Frame up to date instead.
+    TBitmap32 composed;
+    if (!transition && sources_.Compose) {
+        if (frame && Fits(nullptr, frame)) composed.SetSize(window_.width(), window_.height());
+        if (sources_.Compose(composed, composed.BoundsRect())) frame = &composed;
+    }
     if (!frame) {
         painter.fillRect(region.boundingRect(), background_);
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // Shows one monitor's frame in its window. The frame is composed straight into the window's
 // backing-store image, the memory the display server reads (the transition writes its last pass
-// there, a standing slide is copied there), the animated overlays are drawn over it, and only
-// what changed is repainted and flushed: the rectangle a transition's frame changed, where the
+// there, a moving slide composes itself there, a standing slide is copied there), the animated
+// overlays are drawn over it, and only what changed is repainted and flushed: the rectangle a
+// transition's frame changed, the places a moving slide's picture left and took, where the
 // overlays were and are now. A monitor on which nothing changed is not repainted at all. When
 // only the overlays changed, their places are redrawn into the image and handed to the display
 // server without a paint event.
@@ -24,6 +25,13 @@ class QPaintEvent;
 
 namespace lumivale {
 
+// The frame a source that draws itself composes now: its number and the part of it changed from
+// the frame numbered one less.
+struct TComposedFrame {
+    std::uint64_t Number = 0;
+    TRect Damage;
+};
+
 struct TMonitorSources {
     // The monitor's frame as a bitmap (the slide, the moving slide, a video frame); nullptr
     // before there is one.
@@ -32,8 +40,12 @@ struct TMonitorSources {
     std::function<TTransitionEngine*()> Transition;
     // A source that draws its frame itself (a moving slide): composes the part `rect` of it
     // straight into dest, a bitmap of the window's size, and tells whether it did; empty, or
-    // false, and the monitor shows Frame.
+    // false, and the monitor shows Frame. Given a bitmap of another size it composes nothing
+    // and brings Frame's pixels up to date.
     std::function<bool(TBitmap32& dest, const TRect& rect)> Compose;
+    // Which frame Compose composes now; empty, or nullopt, for none (Frame shows it). A frame
+    // that follows the one in the window repaints only its damage.
+    std::function<std::optional<TComposedFrame>()> Composed;
     // The overlay pass of the monitor (each overlay advances and draws); empty without overlays.
     std::function<void(TOverlayCanvas&)> DrawOverlays;
     // Painted last, over everything (the main window's notices); tells whether it drew.

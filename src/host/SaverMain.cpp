@@ -270,6 +270,9 @@ void TSSWindow::StartSlideshow() {
         .Now = {}});
     setup.ResetOverlays = [this] { overlays_->ResetOverlays(); };
     setup.DrawStaticOverlays = [this](TBitmap32& frame) { overlays_->DrawStaticOverlays(frame); };
+    setup.DrawStaticOverlaysWithin = [this](TBitmap32& frame, const TRect& clip) {
+        overlays_->DrawStaticOverlays(frame, clip);
+    };
     setup.BuildStaticOverlays = [this](TBitmap32& slide, std::int32_t item) {
         const auto& items = package_->Items;
         overlays_->BuildStaticOverlays(
@@ -299,6 +302,7 @@ void TSSWindow::StartSlideshow() {
     } else {
         // Frames are composed by the windows, straight into the memory the display reads.
         slideshow_->Engine().SetComposedByCaller(true);
+        slideshow_->SetMovingSlideComposedByCaller(true);
         presenter_.SetBackground(background_);
         presenter_.SetSources(MonitorSources(0));
         for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
@@ -348,6 +352,16 @@ TMonitorSources TSSWindow::MonitorSources(int slot) {
         TTransitionEngine& engine = slideshow_->Engine();
         const TBitmap32* frame = slideshow_->DisplayBuffer(slot);
         return frame && frame == engine.Frame() ? &engine : nullptr;
+    };
+    // A moving slide composes its frame straight into the window.
+    sources.Compose = [this, slot](TBitmap32& dest, const TRect& rect) {
+        return slideshow_ && slideshow_->ComposeMovingSlide(slot, dest, rect);
+    };
+    sources.Composed = [this, slot]() -> std::optional<TComposedFrame> {
+        const std::optional<TMovingFrame> f =
+            slideshow_ ? slideshow_->MovingFrame(slot) : std::nullopt;
+        if (!f) return std::nullopt;
+        return TComposedFrame{f->Number, f->Damage};
     };
     if (overlays_ && overlays_->Table().AnyOverlay(slot))
         sources.DrawOverlays = [this, slot](TOverlayCanvas& canvas) {

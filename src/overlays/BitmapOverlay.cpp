@@ -12,6 +12,12 @@ void TBitmapOverlay::DrawTo(TBitmap32& target) const {
                TResampler::Nearest);
 }
 
+void TBitmapOverlay::DrawTo(TBitmap32& target, const TRect& clip) const {
+    if (Bitmap.Empty()) return;
+    DrawBitmap(target, TDrawClip{clip}, GetBounds(), Bitmap, TFloatRect(Bitmap.BoundsRect()),
+               TDrawMode::Blend, 255, TResampler::Nearest);
+}
+
 void TBitmapOverlay::DrawScaled(TBitmap32& target, std::uint8_t alpha, float scale) const {
     if (Bitmap.Empty()) return;
     const std::int32_t left = Left();

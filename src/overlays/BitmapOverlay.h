@@ -28,6 +28,8 @@ class TBitmapOverlay {
     // Blends the picture at (Left, Top); an empty picture draws nothing.
     void DrawTo(TOverlayCanvas& target) const;
     void DrawTo(TBitmap32& target) const;
+    // The same, writing only the pixels of `clip`.
+    void DrawTo(TBitmap32& target, const TRect& clip) const;
     // Blends the picture stretched by `scale` from (Left, Top) at the given master alpha.
     void DrawScaled(TBitmap32& target, std::uint8_t alpha, float scale) const;
 

@@ -40,6 +40,9 @@ class TSaverOverlays {
     void BuildStaticOverlays(TBitmap32& slide, const TImgData* item);
     // The same logo, label and band over a frame of a moving slide.
     void DrawStaticOverlays(TBitmap32& frame) const { static_.DrawStaticOverlays(frame); }
+    void DrawStaticOverlays(TBitmap32& frame, const TRect& clip) const {
+        static_.DrawStaticOverlays(frame, clip);
+    }
     // The slide changes: randomly placed overlays move.
     void ResetOverlays() { provider_->ResetOverlays(false); }
     // The animated overlays of one monitor over its frame, just painted by `painter`.

@@ -152,4 +152,10 @@ void TStaticOverlays::DrawStaticOverlays(TBitmap32& target) const {
         o->DrawTo(target);
 }
 
+void TStaticOverlays::DrawStaticOverlays(TBitmap32& target, const TRect& clip) const {
+    for (const TBitmapOverlay* o :
+         {&LogoOverlay, &LabelOverlay, &RssBackgroundOverlay, &RssTextOverlay})
+        o->DrawTo(target, clip);
+}
+
 }  // namespace lumivale

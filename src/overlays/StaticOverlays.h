@@ -35,6 +35,8 @@ class TStaticOverlays {
     // Blends the logo, the label, the band's box and its text onto another frame, in this
     // order (a slide already carries them).
     void DrawStaticOverlays(TBitmap32& target) const;
+    // The same, writing only the pixels of `clip`.
+    void DrawStaticOverlays(TBitmap32& target, const TRect& clip) const;
 
     TBitmapOverlay LogoOverlay, LabelOverlay, RssBackgroundOverlay, RssTextOverlay;
 

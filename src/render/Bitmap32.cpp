@@ -220,24 +220,60 @@ void TBitmap32::DrawTo(TBitmap32& dest, const TRect& dstRect, const TFloatRect& 
 void DrawBitmap(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                 const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
                 TResampler resampler) {
-    if (dstRect.IsEmpty() || (mode == TDrawMode::Blend && masterAlpha == 0)) return;
+    DrawBitmap(dest, TDrawClip{dest.BoundsRect()}, dstRect, src, srcRect, mode, masterAlpha,
+               resampler);
+}
+
+void DrawBitmap(TBitmap32& dest, const TDrawClip& clip, const TRect& dstRect, const TBitmap32& src,
+                const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
+                TResampler resampler) {
+    const TRect area = clip.Rect.Intersect(dest.BoundsRect());
+    if (area.IsEmpty()) return;
+    const auto under = [&](const TRect& drawn) {
+        if (clip.Under) CopyAround(dest, *clip.Under, area, drawn);
+    };
+    if (dstRect.IsEmpty() || (mode == TDrawMode::Blend && masterAlpha == 0)) return under({});
     const TRect whole{
         static_cast<std::int32_t>(srcRect.Left), static_cast<std::int32_t>(srcRect.Top),
         static_cast<std::int32_t>(srcRect.Right), static_cast<std::int32_t>(srcRect.Bottom)};
     if (TFloatRect(whole) != srcRect || dstRect.Width() != whole.Width() ||
         dstRect.Height() != whole.Height()) {
-        StretchDraw(dest, dstRect, src, srcRect, mode, masterAlpha, resampler);
+        StretchDraw(dest, clip, dstRect, src, srcRect, mode, masterAlpha, resampler);
         return;
     }
-    // Unscaled: clip the source to its bitmap and the destination to dest, in step.
+    // Unscaled: clip the source to its bitmap and the destination to the area, in step.
     TRect from = whole.Intersect(src.BoundsRect());
     TRect to = from.Offset(dstRect.Left - whole.Left, dstRect.Top - whole.Top);
-    to = to.Intersect(dest.BoundsRect());
-    if (to.IsEmpty()) return;
+    to = to.Intersect(area);
+    if (to.IsEmpty()) return under({});
+    under(to);
     from = to.Offset(whole.Left - dstRect.Left, whole.Top - dstRect.Top);
-    for (std::int32_t row = 0; row < to.Height(); ++row)
-        CombineRow(dest.Scanline(to.Top + row) + to.Left, src.Scanline(from.Top + row) + from.Left,
-                   to.Width(), mode, masterAlpha);
+    for (std::int32_t row = 0; row < to.Height(); ++row) {
+        std::uint32_t* line = dest.Scanline(to.Top + row) + to.Left;
+        const std::uint32_t* picture = src.Scanline(from.Top + row) + from.Left;
+        if (clip.Under)
+            CombineRowOver(line, clip.Under->Scanline(to.Top + row) + to.Left, picture, to.Width(),
+                           mode, masterAlpha, false);
+        else
+            CombineRow(line, picture, to.Width(), mode, masterAlpha);
+    }
+}
+
+void CopyAround(TBitmap32& dest, const TBitmap32& from, const TRect& area, const TRect& hole) {
+    const TRect inner = hole.Intersect(area);
+    const auto copy = [&](std::int32_t y, std::int32_t left, std::int32_t right) {
+        if (right > left)
+            pixelrows::Copy(dest.Scanline(y) + left, from.Scanline(y) + left,
+                            static_cast<std::size_t>(right - left));
+    };
+    for (std::int32_t y = area.Top; y < area.Bottom; ++y) {
+        if (inner.IsEmpty() || y < inner.Top || y >= inner.Bottom) {
+            copy(y, area.Left, area.Right);
+        } else {
+            copy(y, area.Left, inner.Left);
+            copy(y, inner.Right, area.Right);
+        }
+    }
 }
 
 }  // namespace lumivale

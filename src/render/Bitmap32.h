@@ -135,6 +135,23 @@ void DrawBitmap(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                 const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
                 TResampler resampler);
 
+// Where a clipped draw writes: only the pixels of `Rect` (within the destination). With `Under`,
+// a bitmap of the destination's size, every pixel of Rect is written once, as if Under's pixels
+// had been copied there before the draw: Under's own where the picture does not reach, the
+// picture over Under's where it does. Each pixel comes out as in the unclipped draw.
+struct TDrawClip {
+    TRect Rect;
+    const TBitmap32* Under = nullptr;
+};
+
+// DrawBitmap within a clip.
+void DrawBitmap(TBitmap32& dest, const TDrawClip& clip, const TRect& dstRect, const TBitmap32& src,
+                const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
+                TResampler resampler);
+
+// Copies `from`'s pixels (a bitmap of dest's size) into the part of `area` outside `hole`.
+void CopyAround(TBitmap32& dest, const TBitmap32& from, const TRect& area, const TRect& hole);
+
 // Throws TBitmapError unless a bitmap of width x height may be made.
 void CheckBitmapSize(std::int64_t width, std::int64_t height);
 

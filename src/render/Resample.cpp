@@ -25,6 +25,16 @@ void CombineRow(std::uint32_t* dst, const std::uint32_t* src, std::int32_t count
         pixelrows::Blend(dst, src, static_cast<std::size_t>(count), masterAlpha);
 }
 
+void CombineRowOver(std::uint32_t* dst, const std::uint32_t* under, const std::uint32_t* src,
+                    std::int32_t count, TDrawMode mode, std::uint8_t masterAlpha, bool opaque) {
+    if (count <= 0) return;
+    // An opaque source pixel at full master alpha covers what lies under it.
+    if (mode == TDrawMode::Opaque || (opaque && masterAlpha == 255))
+        pixelrows::Copy(dst, src, static_cast<std::size_t>(count));
+    else
+        pixelrows::Mix(dst, under, src, static_cast<std::size_t>(count), masterAlpha);
+}
+
 namespace {
 
 constexpr int kWeightBits = 14;  // filter weights sum to 1 << 14
@@ -397,7 +407,8 @@ struct Clip {
 // clipped draw shows the same pixels as an unclipped one); the tent filter then works on the
 // block means, premultiplied, each block row made once per band in a ring of rows.
 void StretchLinear(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
-                   const TFloatRect& srcRect, const Clip& c, TDrawMode mode, std::uint8_t master) {
+                   const TFloatRect& srcRect, const Clip& c, TDrawMode mode, std::uint8_t master,
+                   const TBitmap32* under) {
     const std::int32_t w = c.X1 - c.X0;
     const std::int32_t fx = BoxFactor(srcRect.Width(), dstRect.Width());
     const std::int32_t fy = BoxFactor(srcRect.Height(), dstRect.Height());
@@ -483,15 +494,26 @@ void StretchLinear(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                 }
                 FilterVertical(taps.data(), rows.WeightsOf(yi), rows.Taps, readW, mid.data());
             }
-            FilterHorizontal(mid.data(), readX0, cols, wideTaps, out.data());
-            if (!opaque) Unpremultiply(out.data(), w);
-            CombineRow(dest.Scanline(y) + c.X0, out.data(), w, mode, master);
+            // Over a row of its own, a row that covers what lies under it is filtered straight
+            // into the destination.
+            std::uint32_t* line = dest.Scanline(y) + c.X0;
+            const bool straight = under && (mode == TDrawMode::Opaque || (opaque && master == 255));
+            std::uint32_t* filtered = straight ? line : out.data();
+            FilterHorizontal(mid.data(), readX0, cols, wideTaps, filtered);
+            if (!opaque) Unpremultiply(filtered, w);
+            if (straight) continue;
+            if (under)
+                CombineRowOver(line, under->Scanline(y) + c.X0, out.data(), w, mode, master,
+                               opaque);
+            else
+                CombineRow(line, out.data(), w, mode, master);
         }
     });
 }
 
 void StretchNearest(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
-                    const TFloatRect& srcRect, const Clip& c, TDrawMode mode, std::uint8_t master) {
+                    const TFloatRect& srcRect, const Clip& c, TDrawMode mode, std::uint8_t master,
+                    const TBitmap32* under) {
     const std::int32_t w = c.X1 - c.X0;
     const double sx = srcRect.Width() / dstRect.Width();
     const double sy = srcRect.Height() / dstRect.Height();
@@ -507,7 +529,11 @@ void StretchNearest(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
             static_cast<std::int32_t>(std::floor(srcRect.Top + (y - dstRect.Top + 0.5) * sy));
         const std::uint32_t* line = src.Scanline(std::clamp(v, c.SrcY0, c.SrcY1 - 1));
         for (std::int32_t i = 0; i < w; ++i) out[static_cast<std::size_t>(i)] = line[xs[i]];
-        CombineRow(dest.Scanline(y) + c.X0, out.data(), w, mode, master);
+        if (under)
+            CombineRowOver(dest.Scanline(y) + c.X0, under->Scanline(y) + c.X0, out.data(), w, mode,
+                           master, false);
+        else
+            CombineRow(dest.Scanline(y) + c.X0, out.data(), w, mode, master);
     }
 }
 
@@ -516,9 +542,19 @@ void StretchNearest(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
 void StretchDraw(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
                  const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
                  TResampler resampler) {
-    if (dest.Empty() || src.Empty() || dstRect.IsEmpty() || srcRect.IsEmpty()) return;
-    if (mode == TDrawMode::Blend && masterAlpha == 0) return;
-    const TRect visible = dstRect.Intersect(dest.BoundsRect());
+    StretchDraw(dest, TDrawClip{dest.BoundsRect()}, dstRect, src, srcRect, mode, masterAlpha,
+                resampler);
+}
+
+void StretchDraw(TBitmap32& dest, const TDrawClip& clip, const TRect& dstRect, const TBitmap32& src,
+                 const TFloatRect& srcRect, TDrawMode mode, std::uint8_t masterAlpha,
+                 TResampler resampler) {
+    const TRect area = clip.Rect.Intersect(dest.BoundsRect());
+    if (area.IsEmpty()) return;
+    const bool draws = !src.Empty() && !dstRect.IsEmpty() && !srcRect.IsEmpty() &&
+                       !(mode == TDrawMode::Blend && masterAlpha == 0);
+    const TRect visible = draws ? dstRect.Intersect(area) : TRect{};
+    if (clip.Under) CopyAround(dest, *clip.Under, area, visible);
     if (visible.IsEmpty()) return;
     Clip c{visible.Left, visible.Top, visible.Right, visible.Bottom, 0, 0, 0, 0};
     c.SrcX0 = std::clamp(static_cast<std::int32_t>(std::floor(srcRect.Left)), 0, src.Width() - 1);
@@ -528,9 +564,9 @@ void StretchDraw(TBitmap32& dest, const TRect& dstRect, const TBitmap32& src,
     c.SrcY1 =
         std::clamp(static_cast<std::int32_t>(std::ceil(srcRect.Bottom)), c.SrcY0 + 1, src.Height());
     if (resampler == TResampler::Linear)
-        StretchLinear(dest, dstRect, src, srcRect, c, mode, masterAlpha);
+        StretchLinear(dest, dstRect, src, srcRect, c, mode, masterAlpha, clip.Under);
     else
-        StretchNearest(dest, dstRect, src, srcRect, c, mode, masterAlpha);
+        StretchNearest(dest, dstRect, src, srcRect, c, mode, masterAlpha, clip.Under);
 }
 
 }  // namespace lumivale

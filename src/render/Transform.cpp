@@ -104,8 +104,12 @@ std::uint32_t SampleLinear(const TBitmap32& src, const TRect& area, double fx, d
 // inside the source (nearly all of a picture), filtered in integers, and the few at the
 // picture's edges, filtered by the general sample; pixels the picture does not reach are not
 // touched at all. Opaque samples at full master alpha go straight into the destination.
+// Positions are counted from the tile's left end whatever part [from, to) of it is drawn, so
+// that a clipped draw gives the same pixels; with `under`, the part's pixels the picture does not
+// reach are under's, and the picture is drawn over under's.
 void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TDrawSettings& how,
                       const TRect& area, const Homography& h, std::int32_t left, std::int32_t right,
+                      std::int32_t from, std::int32_t to, const TBitmap32* under,
                       std::vector<std::uint32_t>& row, std::int32_t y) {
     constexpr double kOne = 65536.0;
     const double px = left + 0.5, py = y + 0.5;
@@ -120,12 +124,23 @@ void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TDrawSettings
         return TIndexRange{std::max(a.First, b.First), std::min(a.Last, b.Last)};
     };
     constexpr int kShift = 16;
+    const TIndexRange part{from - left, to - left};
     // Reached: strictly between one pixel before the source and its right or bottom edge.
-    const TIndexRange reached =
-        both(IndicesWithin(start.U, start.DU, (std::int64_t{area.Left - 1} << kShift) + 1,
-                           std::int64_t{area.Right} << kShift, count),
-             IndicesWithin(start.V, start.DV, (std::int64_t{area.Top - 1} << kShift) + 1,
-                           std::int64_t{area.Bottom} << kShift, count));
+    TIndexRange reached =
+        both(both(IndicesWithin(start.U, start.DU, (std::int64_t{area.Left - 1} << kShift) + 1,
+                                std::int64_t{area.Right} << kShift, count),
+                  IndicesWithin(start.V, start.DV, (std::int64_t{area.Top - 1} << kShift) + 1,
+                                std::int64_t{area.Bottom} << kShift, count)),
+             part);
+    if (reached.First >= reached.Last) reached = {part.Last, part.Last};
+    const std::uint32_t* below = under ? under->Scanline(y) + left : nullptr;
+    if (below) {
+        std::uint32_t* line = dest.Scanline(y) + left;
+        pixelrows::Copy(line + part.First, below + part.First,
+                        static_cast<std::size_t>(reached.First - part.First));
+        pixelrows::Copy(line + reached.Last, below + reached.Last,
+                        static_cast<std::size_t>(part.Last - reached.Last));
+    }
     if (reached.First >= reached.Last) return;
     // Inside: the left and upper neighbours at least at the source's first pixel, the right
     // and lower ones at most at its last.
@@ -147,7 +162,7 @@ void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TDrawSettings
         const std::uint32_t sample =
             SampleLinear(src, area, double(p.U) / kOne, double(p.V) / kOne);
         if (direct && mode == TDrawMode::Blend)
-            line[i] = BlendPixel(TColor32(sample), TColor32(line[i])).Argb;
+            line[i] = BlendPixel(TColor32(sample), TColor32(below ? below[i] : line[i])).Argb;
         else
             out[i] = sample;
     };
@@ -158,31 +173,45 @@ void DrawAffineLinear(TBitmap32& dest, const TBitmap32& src, const TDrawSettings
         if (i < inside.Last) general(i++);
     }
     for (std::int64_t i = inside.Last; i < reached.Last; ++i) general(i);
-    if (!direct)
+    if (!direct && below)
+        pixelrows::Mix(line + reached.First, below + reached.First, row.data() + reached.First,
+                       static_cast<std::size_t>(reached.Last - reached.First), master);
+    else if (!direct)
         pixelrows::Blend(line + reached.First, row.data() + reached.First,
                          static_cast<std::size_t>(reached.Last - reached.First), master);
 }
 
-void Draw(TBitmap32& dest, const TBitmap32& src, const TDrawSettings& how, const TRect& area,
-          const Homography& h, const std::array<TFloatPoint, 4>& corners) {
-    if (dest.Empty() || area.IsEmpty()) return;
-    const TDrawMode mode = how.Mode;
-    const std::uint8_t master = how.MasterAlpha;
-    if (mode == TDrawMode::Blend && master == 0) return;
+// The pixels a picture with these corners may write: its bounds and a pixel around them.
+TRect CornerBounds(const std::array<TFloatPoint, 4>& corners) {
     double minX = corners[0].X, maxX = minX, minY = corners[0].Y, maxY = minY;
     for (const auto& c : corners) {
-        if (!std::isfinite(c.X) || !std::isfinite(c.Y)) return;
+        if (!std::isfinite(c.X) || !std::isfinite(c.Y)) return {};
         minX = std::min(minX, c.X);
         maxX = std::max(maxX, c.X);
         minY = std::min(minY, c.Y);
         maxY = std::max(maxY, c.Y);
     }
-    const TRect box = TRect{static_cast<std::int32_t>(std::max(-1.0, std::floor(minX) - 1)),
-                            static_cast<std::int32_t>(std::max(-1.0, std::floor(minY) - 1)),
-                            static_cast<std::int32_t>(std::min(1e9, std::ceil(maxX) + 1)),
-                            static_cast<std::int32_t>(std::min(1e9, std::ceil(maxY) + 1))}
-                          .Intersect(dest.BoundsRect());
-    if (box.IsEmpty()) return;
+    return {static_cast<std::int32_t>(std::max(-1.0, std::floor(minX) - 1)),
+            static_cast<std::int32_t>(std::max(-1.0, std::floor(minY) - 1)),
+            static_cast<std::int32_t>(std::min(1e9, std::ceil(maxX) + 1)),
+            static_cast<std::int32_t>(std::min(1e9, std::ceil(maxY) + 1))};
+}
+
+// Draws within the clip; the rows and tiles are laid out over the whole picture whatever part
+// of it is drawn, so that every pixel comes out as in the unclipped draw.
+void Draw(TBitmap32& dest, const TDrawClip& clip, const TBitmap32& src, const TDrawSettings& how,
+          const TRect& area, const Homography& h, const std::array<TFloatPoint, 4>& corners) {
+    const TRect part = clip.Rect.Intersect(dest.BoundsRect());
+    if (part.IsEmpty()) return;
+    const TDrawMode mode = how.Mode;
+    const std::uint8_t master = how.MasterAlpha;
+    const TRect box = area.IsEmpty() || (mode == TDrawMode::Blend && master == 0)
+                          ? TRect{}
+                          : CornerBounds(corners).Intersect(dest.BoundsRect());
+    const TRect drawn = box.Intersect(part);
+    const TBitmap32* under = clip.Under;
+    if (under) CopyAround(dest, *under, part, drawn);
+    if (drawn.IsEmpty()) return;
     const bool linear = how.Resampler == TResampler::Linear;
     const bool affine = h[6] == 0 && h[7] == 0 && h[8] == 1;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(box.Width()));
@@ -197,16 +226,23 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TDrawSettings& how, const
                       std::abs(h[3] * x + h[4] * y + h[5]) < 1e8;
     if (inRange) {
         constexpr std::int32_t kBand = 32, kTile = 256;
-        for (std::int32_t top = box.Top; top < box.Bottom; top += kBand)
-            for (std::int32_t left = box.Left; left < box.Right; left += kTile)
-                for (std::int32_t y = top; y < std::min(top + kBand, box.Bottom); ++y)
-                    DrawAffineLinear(dest, src, how, area, h, left,
-                                     std::min(left + kTile, box.Right), row, y);
+        // The first band and tile that hold a pixel of the clip, on the grid of the whole box.
+        const std::int32_t firstTop = box.Top + (drawn.Top - box.Top) / kBand * kBand;
+        const std::int32_t firstLeft = box.Left + (drawn.Left - box.Left) / kTile * kTile;
+        for (std::int32_t top = firstTop; top < drawn.Bottom; top += kBand)
+            for (std::int32_t left = firstLeft; left < drawn.Right; left += kTile) {
+                const std::int32_t right = std::min(left + kTile, box.Right);
+                for (std::int32_t y = std::max(top, drawn.Top);
+                     y < std::min(top + kBand, drawn.Bottom); ++y)
+                    DrawAffineLinear(dest, src, how, area, h, left, right,
+                                     std::max(left, drawn.Left), std::min(right, drawn.Right),
+                                     under, row, y);
+            }
         return;
     }
-    for (std::int32_t y = box.Top; y < box.Bottom; ++y) {
+    for (std::int32_t y = drawn.Top; y < drawn.Bottom; ++y) {
         bool any = false;
-        for (std::int32_t x = box.Left; x < box.Right; ++x) {
+        for (std::int32_t x = drawn.Left; x < drawn.Right; ++x) {
             const double px = x + 0.5;
             const double py = y + 0.5;
             const double w = h[6] * px + h[7] * py + h[8];
@@ -230,13 +266,25 @@ void Draw(TBitmap32& dest, const TBitmap32& src, const TDrawSettings& how, const
             }
             hit[i] = any = true;
         }
-        if (!any) continue;
+        const std::size_t first = static_cast<std::size_t>(drawn.Left - box.Left);
+        const std::size_t count = static_cast<std::size_t>(drawn.Width());
         std::uint32_t* line = dest.Scanline(y) + box.Left;
+        const std::uint32_t* below = under ? under->Scanline(y) + box.Left : nullptr;
+        if (!any) {
+            if (below) pixelrows::Copy(line + first, below + first, count);
+            continue;
+        }
         if (mode == TDrawMode::Blend) {
-            pixelrows::Blend(line, row.data(), row.size(), master);
+            if (below)
+                pixelrows::Mix(line + first, below + first, row.data() + first, count, master);
+            else
+                pixelrows::Blend(line + first, row.data() + first, count, master);
         } else {
-            for (std::size_t i = 0; i < row.size(); ++i)
-                if (hit[i]) line[i] = row[i];
+            for (std::size_t i = first; i < first + count; ++i)
+                if (hit[i])
+                    line[i] = row[i];
+                else if (below)
+                    line[i] = below[i];
         }
     }
 }
@@ -249,16 +297,32 @@ void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformatio
 
 void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformation& t,
                const TDrawSettings& how) {
-    if (src.Empty()) return;
-    const TRect area = SourcePixels(src, t.SrcRect);
+    Transform(dest, TDrawClip{dest.BoundsRect()}, src, t, how);
+}
+
+void Transform(TBitmap32& dest, const TDrawClip& clip, const TBitmap32& src,
+               const TAffineTransformation& t, const TDrawSettings& how) {
+    const TRect area = src.Empty() ? TRect{} : SourcePixels(src, t.SrcRect);
     std::array<double, 6> inv{};
-    if (area.IsEmpty() || !t.Invert(inv)) return;
+    if (area.IsEmpty() || !t.Invert(inv)) {
+        if (clip.Under) CopyAround(dest, *clip.Under, clip.Rect.Intersect(dest.BoundsRect()), {});
+        return;
+    }
     const Homography h{inv[0], inv[1], inv[2], inv[3], inv[4], inv[5], 0, 0, 1};
     const TFloatRect r(area);
     const std::array<TFloatPoint, 4> corners{
         t.Transform({r.Left, r.Top}), t.Transform({r.Right, r.Top}),
         t.Transform({r.Right, r.Bottom}), t.Transform({r.Left, r.Bottom})};
-    Draw(dest, src, how, area, h, corners);
+    Draw(dest, clip, src, how, area, h, corners);
+}
+
+TRect TransformBounds(const TBitmap32& src, const TAffineTransformation& t) {
+    const TRect area = src.Empty() ? TRect{} : SourcePixels(src, t.SrcRect);
+    std::array<double, 6> inv{};
+    if (area.IsEmpty() || !t.Invert(inv)) return {};
+    const TFloatRect r(area);
+    return CornerBounds({t.Transform({r.Left, r.Top}), t.Transform({r.Right, r.Top}),
+                         t.Transform({r.Right, r.Bottom}), t.Transform({r.Left, r.Bottom})});
 }
 
 namespace {
@@ -328,7 +392,7 @@ void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransform
     if (area.IsEmpty()) return;
     THomography h{};
     if (!QuadToRectMapping(t.Corners, TFloatRect(area), h)) return;
-    Draw(dest, src, how, area, h, t.Corners);
+    Draw(dest, TDrawClip{dest.BoundsRect()}, src, how, area, h, t.Corners);
 }
 
 }  // namespace lumivale

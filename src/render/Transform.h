@@ -55,5 +55,10 @@ void Transform(TBitmap32& dest, const TBitmap32& src, const TAffineTransformatio
                const TDrawSettings& how);
 void Transform(TBitmap32& dest, const TBitmap32& src, const TProjectiveTransformation& t,
                const TDrawSettings& how);
+// Within a clip (see TDrawClip).
+void Transform(TBitmap32& dest, const TDrawClip& clip, const TBitmap32& src,
+               const TAffineTransformation& t, const TDrawSettings& how);
+// The pixels the affine draw may write, before it is clipped to the destination.
+TRect TransformBounds(const TBitmap32& src, const TAffineTransformation& t);
 
 }  // namespace lumivale

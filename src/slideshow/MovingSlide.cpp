@@ -1,5 +1,7 @@
 #include "slideshow/MovingSlide.h"
 
+#include <algorithm>
+
 #include "slideshow/PanZoomFrame.h"
 
 namespace lumivale {
@@ -24,6 +26,7 @@ bool TMovingSlide::Start(TMovingSlideSetup setup, TRandom& random, std::uint32_t
     moving_ = motion_.Moves() || gif_ != nullptr;
     if (!moving_) setup_ = {};
     drawnCurrent_ = false;
+    pictureBounds_ = damage_ = setup_.Background ? setup_.Background->BoundsRect() : TRect{};
     return moving_;
 }
 
@@ -45,6 +48,13 @@ bool TMovingSlide::Advance(std::uint32_t now) {
     if (drawnCurrent_ && !gifChanged && !motion_.Moves()) return false;
     motion_.Update(now, setup_.IntervalMs);
     drawnCurrent_ = false;
+    const TRect bounds =
+        PanZoomPictureBounds(*setup_.ImageFrame, setup_.ImageRect, motion_, setup_.PanZoom);
+    damage_ = {std::min(bounds.Left, pictureBounds_.Left), std::min(bounds.Top, pictureBounds_.Top),
+               std::max(bounds.Right, pictureBounds_.Right),
+               std::max(bounds.Bottom, pictureBounds_.Bottom)};
+    damage_ = damage_.Intersect(setup_.Background->BoundsRect());
+    pictureBounds_ = bounds;
     return true;
 }
 
@@ -53,6 +63,16 @@ void TMovingSlide::Draw(TBitmap32& dest) {
     DrawPanZoomFrame(dest, *setup_.Background, *setup_.ImageFrame, setup_.ImageRect, motion_,
                      setup_.PanZoom);
     drawnCurrent_ = true;
+}
+
+bool TMovingSlide::Compose(TBitmap32& dest, const TRect& rect) {
+    if (!moving_ || dest.Width() != setup_.Background->Width() ||
+        dest.Height() != setup_.Background->Height())
+        return false;
+    ComposePanZoomFrame(dest, rect, *setup_.Background, *setup_.ImageFrame, setup_.ImageRect,
+                        motion_, setup_.PanZoom);
+    drawnCurrent_ = true;
+    return true;
 }
 
 std::optional<TGifStats> TMovingSlide::Stop(std::uint32_t now) {

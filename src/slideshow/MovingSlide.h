@@ -2,7 +2,8 @@
 // The slide after its transition, until the next slide change: its picture drifts and grows
 // (pan-and-zoom), grows and turns (rotate-and-zoom), and an animated GIF plays its frames, as
 // the settings and the picture ask. It draws its current picture into a bitmap the caller
-// gives; static overlays are the caller's.
+// gives, or composes a part of it straight into the caller's (a window's image); static
+// overlays are the caller's.
 #include <cstdint>
 #include <memory>
 
@@ -42,6 +43,13 @@ class TMovingSlide {
     // Draws the current picture over the background into `dest`, which gets the
     // background's size.
     void Draw(TBitmap32& dest);
+    // Composes the part `rect` of the current picture over the background straight into dest,
+    // each pixel written once, as Draw draws it; false, writing nothing, unless dest has the
+    // background's size.
+    bool Compose(TBitmap32& dest, const TRect& rect);
+    // The part of the frame that the last change (an Advance that returned true) changed: the
+    // picture's places before and after it.
+    const TRect& Damage() const { return damage_; }
     // Ends the motion; the GIF's statistics of the time it played, when it was one.
     std::optional<TGifStats> Stop(std::uint32_t now);
 
@@ -58,6 +66,8 @@ class TMovingSlide {
     std::uint32_t gifStartMs_ = 0;
     bool moving_ = false;
     bool drawnCurrent_ = false;  // the picture drawn last is the current one
+    TRect pictureBounds_;        // where the picture may cover the frame now
+    TRect damage_;
 };
 
 }  // namespace lumivale

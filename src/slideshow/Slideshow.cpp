@@ -141,6 +141,8 @@ void TSlideshow::AnimateGif() {
     // A still picture that does not move needs no frames at all.
     if (!moving_.Start(std::move(moving), *setup_.Random, NowMs())) return;
     motionSlot_ = slideSlot_;
+    // No frame of this slide follows one of the slide before.
+    motionFrameNumber_ += 2;
     // The window may paint before the next tick: the frame it shows is this slide's.
     PanZoomFrame(false);
     if (setup_.Clock) setup_.Clock->Wake();
@@ -148,13 +150,47 @@ void TSlideshow::AnimateGif() {
 
 bool TSlideshow::PanZoomFrame(bool final) {
     if (motionSlot_ < 0) return false;
-    if (!final && !moving_.Advance(NowMs())) return false;
-    moving_.Draw(motionFrame_);
-    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
+    if (!final) {
+        if (!moving_.Advance(NowMs())) return false;
+        ++motionFrameNumber_;
+        if (movingComposed_) {
+            // The windows compose it; the bitmap stands for the frame, of its size.
+            if (background_ && (motionFrame_.Width() != background_->Width() ||
+                                motionFrame_.Height() != background_->Height()))
+                motionFrame_.SetSize(background_->Width(), background_->Height());
+            return true;
+        }
+    }
+    DrawMovingFrame();
     // Shown as the screen shows it, alpha does not matter; the last frame, which the next
     // transition starts from, is made opaque like every slide.
     if (final) motionFrame_.ResetAlpha(255);
     return true;
+}
+
+void TSlideshow::DrawMovingFrame() {
+    moving_.Draw(motionFrame_);
+    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
+    motionFrameDrawn_ = motionFrameNumber_;
+}
+
+bool TSlideshow::ComposeMovingSlide(std::int32_t slot, TBitmap32& dest, const TRect& rect) {
+    if (!movingComposed_ || slot != motionSlot_ || DisplayBuffer(slot) != &motionFrame_)
+        return false;
+    // Overlays that cannot be drawn in parts: the frame is drawn whole.
+    const bool overlaysWithin = !setup_.DrawStaticOverlays || setup_.DrawStaticOverlaysWithin;
+    if (!overlaysWithin || !moving_.Compose(dest, rect)) {
+        if (motionFrameDrawn_ != motionFrameNumber_) DrawMovingFrame();
+        return false;
+    }
+    if (setup_.DrawStaticOverlaysWithin) setup_.DrawStaticOverlaysWithin(dest, rect);
+    return true;
+}
+
+std::optional<TMovingFrame> TSlideshow::MovingFrame(std::int32_t slot) const {
+    if (!movingComposed_ || slot != motionSlot_ || DisplayBuffer(slot) != &motionFrame_)
+        return std::nullopt;
+    return TMovingFrame{motionFrameNumber_, moving_.Damage()};
 }
 
 void TSlideshow::WriteGifStats(TGifStats stats) {

@@ -56,14 +56,23 @@ struct TSlideshowSetup {
     std::function<void()> ResetOverlays;
     // The static overlays (logo, the item's label, the news band) drawn onto a new slide.
     std::function<void(TBitmap32& slide, std::int32_t item)> BuildStaticOverlays;
-    // The same overlays, already built, drawn again onto each frame of a moving slide.
+    // The same overlays, already built, drawn again onto each frame of a moving slide, or onto
+    // the part `clip` of a frame composed in parts (only its pixels written).
     std::function<void(TBitmap32& frame)> DrawStaticOverlays;
+    std::function<void(TBitmap32& frame, const TRect& clip)> DrawStaticOverlaysWithin;
     // The item's enter sound starts (items with one, when sounds are not muted).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
     // The main monitor's window (the Flash player's panel goes on it), and a trace point for
     // the first frame of a Flash item on screen.
     QWidget* MediaParent = nullptr;
     std::function<void(std::int32_t item)> FlashShown;
+};
+
+// A moving slide's frame as the windows compose it: its number, counted across slides (it jumps
+// where a new slide starts moving), and the part of it changed from the frame numbered one less.
+struct TMovingFrame {
+    std::uint64_t Number = 0;
+    TRect Damage;
 };
 
 class TSlideshow final : public QObject, private TAnimation {
@@ -108,6 +117,16 @@ class TSlideshow final : public QObject, private TAnimation {
     TMediaItems& Media() { return *media_; }
     bool SlideMoving() const { return motionSlot_ >= 0; }
     const TPanZoomMotion& Motion() const { return moving_.Motion(); }
+    // The windows compose the moving slide themselves (ComposeMovingSlide): its frames are not
+    // drawn into a bitmap at each tick, but for the last one, which the next transition starts
+    // from, and when a window asks for one it cannot compose.
+    void SetMovingSlideComposedByCaller(bool composed) { movingComposed_ = composed; }
+    // Composes the part `rect` of the slot's moving slide and its static overlays straight into
+    // dest, a bitmap of the slide's size. False when the slot shows no moving slide that way or
+    // dest has another size: then DisplayBuffer(slot) holds the current frame.
+    bool ComposeMovingSlide(std::int32_t slot, TBitmap32& dest, const TRect& rect);
+    // The frame ComposeMovingSlide composes on the slot now; nullopt without one.
+    std::optional<TMovingFrame> MovingFrame(std::int32_t slot) const;
 
     // Presentation toolbar actions.
     void Play();
@@ -127,6 +146,8 @@ class TSlideshow final : public QObject, private TAnimation {
     // again.
     void AnimateGif();
     bool PanZoomFrame(bool final);
+    // Draws the moving slide's current frame into its bitmap.
+    void DrawMovingFrame();
     void WriteGifStats(TGifStats stats);
     void LoadImage(std::int32_t index, bool desktopStart);
     void LoadMediaItem(std::int32_t index, ItemKind kind, TPreparedSlide& prepared);
@@ -176,6 +197,10 @@ class TSlideshow final : public QObject, private TAnimation {
     TMovingSlide moving_;
     TBitmap32 motionFrame_;
     std::int32_t motionSlot_ = -1;
+    bool movingComposed_ = false;
+    // The number of the moving slide's current frame, and of the one its bitmap holds.
+    std::uint64_t motionFrameNumber_ = 0;
+    std::uint64_t motionFrameDrawn_ = 0;
     // Frame statistics of the running transition (with a statistics file only).
     TTransitionStats stats_;
     bool statsTickPending_ = false;

@@ -52,6 +52,7 @@ TMonitorSources FrameSources(const TBitmap32& frame) {
     return {.Frame = [&frame] { return &frame; },
             .Transition = [] { return nullptr; },
             .Compose = {},
+            .Composed = {},
             .DrawOverlays = {},
             .DrawOver = {},
             .DrawsOver = {}};
@@ -61,6 +62,7 @@ TMonitorSources TransitionSources(std::function<TTransitionEngine*()> transition
     return {.Frame = [] { return nullptr; },
             .Transition = std::move(transition),
             .Compose = {},
+            .Composed = {},
             .DrawOverlays = {},
             .DrawOver = {},
             .DrawsOver = {}};
@@ -164,6 +166,70 @@ TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
     ASSERT_TRUE(WaitExposed(window));
     window.presenter.Show(false);
     EXPECT_TRUE(window.presenter.LastShown().isEmpty());
+}
+
+TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage) {
+    TBandWorkers bands;
+    PresentedWindow window(bands);
+    // The bitmap stands for the frame but is never drawn: the source composes a 10-pixel box at
+    // boxX on grey, writing only the part asked for.
+    const TBitmap32 stale = Filled(120, 80, 0xFF000000);
+    std::uint64_t number = 7;
+    int boxX = 10, composedPixels = 0;
+    TRect damage;
+    TMonitorSources sources = FrameSources(stale);
+    sources.Compose = [&](TBitmap32& dest, const TRect& rect) {
+        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+            for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
+                const bool box = x >= boxX && x < boxX + 10 && y >= 30 && y < 40;
+                dest.SetPixel(x, y, TColor32(box ? 0xFFFF0000u : 0xFF808080u));
+                ++composedPixels;
+            }
+        return true;
+    };
+    sources.Composed = [&] {
+        return std::optional<TComposedFrame>(TComposedFrame{number, damage});
+    };
+    window.presenter.SetSources(std::move(sources));
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
+    EXPECT_EQ(window.Shown(15, 35), 0xFF0000u);
+    EXPECT_EQ(window.Shown(60, 60), 0x808080u);
+
+    // The next frame: only its damage is composed and repainted.
+    ++number;
+    boxX += 4;
+    damage = {10, 30, 24, 40};
+    composedPixels = 0;
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(10, 30, 14, 10));
+    EXPECT_EQ(composedPixels, 14 * 10);
+    EXPECT_EQ(window.Shown(11, 35), 0x808080u);
+    EXPECT_EQ(window.Shown(23, 35), 0xFF0000u);
+    // A frame that changed nothing on screen repaints nothing, and the next one follows it.
+    ++number;
+    damage = {130, 0, 150, 10};
+    window.presenter.Show(true);
+    EXPECT_TRUE(window.presenter.LastShown().isEmpty());
+    ++number;
+    boxX += 4;
+    damage = {14, 30, 28, 40};
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(14, 30, 14, 10));
+    // A frame that does not follow the one in the window is repainted whole.
+    number += 2;
+    boxX += 4;
+    window.presenter.Show(true);
+    EXPECT_EQ(window.presenter.LastShown(), QRegion(window.rect()));
+    EXPECT_EQ(window.Shown(15, 35), 0x808080u);
+    EXPECT_EQ(window.Shown(31, 35), 0xFF0000u);
+    EXPECT_EQ(window.Shown(0, 0), 0x808080u) << "the stale bitmap was shown";
+    // Painted elsewhere (a grab), the window shows the composed frame too.
+    const QImage grabbed = window.grab().toImage();
+    EXPECT_EQ(grabbed.pixel(31, 35) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(grabbed.pixel(0, 0) & 0xFFFFFF, 0x808080u);
 }
 
 TEST(MonitorPresenter, ATransitionRepaintsWhatItsFrameChangedAndShowsItAsDrawn) {

@@ -104,15 +104,19 @@ TEST(MovingSlideTest, AGifFrameIsDrawnWhenDueAndAStillSlideDoesNotMove) {
     setup.GifFirstDelayMs = 100;
     TMovingSlide moving;
     ASSERT_TRUE(moving.Start(std::move(setup), random, 1000));
-    TBitmap32 shown;
+    // Composed straight into a bitmap of the slide's size, as drawn.
+    TBitmap32 shown(4, 2);
     ASSERT_TRUE(moving.Advance(1000));
-    moving.Draw(shown);
+    EXPECT_TRUE(moving.Compose(shown, shown.BoundsRect()));
     EXPECT_EQ(shown.Pixel(0, 0).Argb, 0xFF202020u);
     EXPECT_EQ(shown.Pixel(1, 0).Argb, 0xFFFF0000u);
-    EXPECT_FALSE(moving.Advance(1099));  // the first frame stands 100 ms
+    TBitmap32 other(3, 2);
+    EXPECT_FALSE(moving.Compose(other, other.BoundsRect()));
+    EXPECT_FALSE(moving.Advance(1099));  // the first frame stands 100 ms: nothing to compose
     // The second frame is decoded ahead; wait for it rather than for the clock.
     for (int i = 0; i < 1000 && !moving.Advance(1100); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(moving.Damage(), (TRect{1, 0, 3, 2}));  // only the picture's place changed
     moving.Draw(shown);
     EXPECT_EQ(shown.Pixel(2, 1).Argb, 0xFF00FF00u);
     const std::optional<TGifStats> stats = moving.Stop(1150);

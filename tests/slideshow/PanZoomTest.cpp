@@ -89,6 +89,89 @@ TEST(PanZoom, TheFinalFrameIsWhatTheMotionShowsAndStillPicturesAreDrawnInPlace) 
     EXPECT_EQ(frame.Pixel(15, 15), TColor32(0xFF000080));
 }
 
+// A picture of varied pixels: alpha 255, or from `alphaMin` up, as `mode` draws it, with a
+// transparent one-pixel margin when `margin` (a turning slide's image frame).
+TBitmap32 Noise(std::int32_t w, std::int32_t h, std::uint32_t seed, std::uint32_t alphaMin,
+                bool margin) {
+    TBitmap32 b(w, h);
+    std::uint32_t x = seed;
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t i = 0; i < w; ++i) {
+            x = x * 1664525u + 1013904223u;
+            const std::uint32_t a = alphaMin + (x >> 24) % (256 - alphaMin);
+            const bool edge = margin && (i == 0 || y == 0 || i == w - 1 || y == h - 1);
+            b.SetPixel(i, y, TColor32(edge ? 0u : (a << 24) | ((x >> 4) & 0xFFFFFFu)));
+        }
+    return b;
+}
+
+TEST(PanZoom, AFrameComposedInPartsHasTheDrawnFramesPixelsAndWritesOnlyItsParts) {
+    constexpr std::int32_t W = 700, H = 300;
+    const TBitmap32 background = Noise(W, H, 7, 255, false);
+    const TRect imageRect{180, 60, 480, 260};
+    struct Picture {
+        const char* Name;
+        TPanZoomSettings Settings;
+        std::uint32_t AlphaMin;
+        TDrawMode Mode;
+        std::uint8_t Master;
+    };
+    const Picture pictures[] = {
+        {"still GIF, opaque", {}, 255, TDrawMode::Opaque, 255},
+        {"still GIF, see-through", {}, 0, TDrawMode::Blend, 255},
+        {"pan-zoom", {true, false, 10, false}, 255, TDrawMode::Opaque, 255},
+        {"pan-zoom, see-through", {true, false, 10, false}, 0, TDrawMode::Blend, 255},
+        {"rotate-zoom", {false, true, 10, false}, 255, TDrawMode::Opaque, 255},
+        {"rotate-zoom, half faded", {false, true, 10, false}, 128, TDrawMode::Opaque, 128},
+        {"pan and rotate", {true, true, 4, false}, 255, TDrawMode::Opaque, 255},
+    };
+    // The whole frame, single pixels, parts inside the picture, across its edges and across the
+    // turned draw's 256-pixel tiles, thin rows and columns, and parts beyond the frame.
+    const TRect parts[] = {{0, 0, W, H},       {0, 0, 1, 1},        {300, 120, 340, 150},
+                           {170, 50, 200, 80}, {250, 40, 530, 47},  {255, 0, 258, H},
+                           {-5, 290, 20, 310}, {0, 200, W, 201},    {470, 100, 720, 310},
+                           {181, 61, 182, 62}, {479, 259, 481, 261}};
+    constexpr std::uint32_t kUntouched = 0x12345678u;
+    for (const Picture& p : pictures) {
+        const bool turns = p.Settings.RotateZoom;
+        TBitmap32 image = Noise(imageRect.Width() + (turns ? 2 : 0),
+                                imageRect.Height() + (turns ? 2 : 0), 11, p.AlphaMin, turns);
+        image.SetDrawMode(p.Mode);
+        image.SetMasterAlpha(p.Master);
+        for (const std::uint32_t seed : {1u, 2u}) {
+            TRandom random;
+            random.Seed(seed);
+            TPanZoomMotion motion;
+            motion.Start(imageRect, H, p.Settings, random, 0);
+            for (const std::uint32_t at : {0u, 1700u, 6400u, 9000u}) {
+                motion.Update(at, 10000);
+                TBitmap32 drawn;
+                DrawPanZoomFrame(drawn, background, image, imageRect, motion, p.Settings);
+                for (const TRect& part : parts) {
+                    SCOPED_TRACE(testing::Message() << p.Name << ", seed " << seed << " at " << at
+                                                    << " ms, part " << part.Left << "," << part.Top
+                                                    << " " << part.Right << "," << part.Bottom);
+                    TBitmap32 dest(W, H);
+                    dest.Clear(TColor32(kUntouched));
+                    ComposePanZoomFrame(dest, part, background, image, imageRect, motion,
+                                        p.Settings);
+                    int wrong = 0;
+                    for (std::int32_t y = 0; y < H; ++y)
+                        for (std::int32_t x = 0; x < W; ++x) {
+                            const std::uint32_t expected =
+                                part.Contains({x, y}) ? drawn.Pixel(x, y).Argb : kUntouched;
+                            if (dest.Pixel(x, y).Argb != expected && wrong++ < 3)
+                                ADD_FAILURE()
+                                    << "pixel " << x << "," << y << ": " << std::hex
+                                    << dest.Pixel(x, y).Argb << " instead of " << expected;
+                        }
+                    EXPECT_EQ(wrong, 0);
+                }
+            }
+        }
+    }
+}
+
 TEST(GifPlayback, EachFrameStandsForItsDelayWithoutDriftAndResyncsWhenFarBehind) {
     TGifPlayback gif;
     gif.Start(1000, 100);

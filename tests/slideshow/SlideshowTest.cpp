@@ -84,6 +84,13 @@ class SlideshowTest : public ::testing::Test {
         setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
             slides_.push_back({item, slot});
         };
+        if (staticOverlay_) {
+            // A white square at (4, 4) over every frame, whole or in parts.
+            setup.DrawStaticOverlays = [](TBitmap32& frame) { frame.FillRect(kSquare, clWhite32); };
+            setup.DrawStaticOverlaysWithin = [](TBitmap32& frame, const TRect& clip) {
+                frame.FillRect(kSquare.Intersect(clip), clWhite32);
+            };
+        }
         slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
     }
 
@@ -131,6 +138,8 @@ class SlideshowTest : public ::testing::Test {
     TRandom random_;
     std::atomic<bool> stop_{false};
     bool presentation_ = false;
+    static constexpr TRect kSquare{4, 4, 12, 12};
+    bool staticOverlay_ = false;
     TPoint monitor_{64, 48};
     std::vector<Slide> slides_;
     int resets_ = 0;
@@ -274,6 +283,43 @@ TEST_F(SlideshowTest, APanningSlideMovesWithoutAChangeAndTheNextChangeStartsWher
     // The slot's slide is now the picture as last seen: the next transition starts from it.
     const TBitmap32 stopped = *slideshow_->DisplayBuffer(0);
     EXPECT_FALSE(SamePixels(stopped, early));
+}
+
+// Composed by the windows, in parts, a moving slide's frame is the one the slideshow draws.
+TEST_F(SlideshowTest, AMovingSlideComposedInPartsIsTheFrameItDraws) {
+    monitor_ = {96, 64};
+    staticOverlay_ = true;
+    Make(2, [](PackageDescription& d) {
+        d.Settings.EffectSlideZoom = 1;
+        d.Settings.EffectRotateZoom = 1;
+        d.Settings.ZoomStrength = 10;
+        d.Settings.Seconds = 4;
+        d.Settings.Stretch = 0;
+        for (auto& item : d.Items) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, (x ^ y) * 4));
+            item.Payload = RawPayload(SaveImage(image, "PNG"));
+        }
+    });
+    slideshow_->SetMovingSlideComposedByCaller(true);
+    slideshow_->Start();
+    Settle();
+    ASSERT_TRUE(PumpUntil([&] { return slideshow_->SlideMoving(); }));
+    PumpUntil([] { return false; }, 1300);
+    const std::optional<TMovingFrame> frame = slideshow_->MovingFrame(0);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_FALSE(slideshow_->MovingFrame(1).has_value());
+    TBitmap32 composed(96, 64);
+    for (const TRect& part : {TRect{0, 0, 96, 10}, TRect{0, 10, 7, 64}, TRect{7, 10, 96, 64}})
+        EXPECT_TRUE(slideshow_->ComposeMovingSlide(0, composed, part));
+    EXPECT_EQ(composed.Pixel(8, 8), clWhite32);
+    // A bitmap of another size cannot take it: the slot's bitmap then holds the frame.
+    TBitmap32 other(10, 10);
+    EXPECT_FALSE(slideshow_->ComposeMovingSlide(0, other, other.BoundsRect()));
+    EXPECT_TRUE(SamePixels(composed, *slideshow_->DisplayBuffer(0)));
+    // The frames that follow are numbered on.
+    ASSERT_TRUE(PumpUntil([&] { return slideshow_->MovingFrame(0)->Number > frame->Number; }));
 }
 
 // A standing animated GIF shows each of its frames in turn, and loops; between its frame
