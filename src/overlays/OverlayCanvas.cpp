@@ -54,13 +54,24 @@ void TRecordingCanvas::BlendScaled(const TBitmap32& picture, const TRect& dest,
     if (!seen.IsEmpty()) rects_.push_back(seen);
 }
 
+namespace {
+
+void Draw(TOverlayCanvas& target, const TRecordingCanvas::TDraw& d) {
+    if (d.Scaled)
+        target.BlendScaled(*d.Picture, d.Dest, d.Alpha);
+    else
+        target.Blend(*d.Picture, d.Dest.Left, d.Dest.Top);
+}
+
+}  // namespace
+
 void TRecordingCanvas::Replay(TOverlayCanvas& target) const {
-    for (const TDraw& d : draws_) {
-        if (d.Scaled)
-            target.BlendScaled(*d.Picture, d.Dest, d.Alpha);
-        else
-            target.Blend(*d.Picture, d.Dest.Left, d.Dest.Top);
-    }
+    for (const TDraw& d : draws_) Draw(target, d);
+}
+
+void TRecordingCanvas::Replay(TOverlayCanvas& target, const TRect& within) const {
+    for (const TDraw& d : draws_)
+        if (!d.Seen.IsEmpty() && !d.Seen.Intersect(within).IsEmpty()) Draw(target, d);
 }
 
 }  // namespace lumivale

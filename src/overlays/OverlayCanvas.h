@@ -71,6 +71,9 @@ class TRecordingCanvas final : public TOverlayCanvas {
 
     // Draws what was kept onto target, in the order it was drawn.
     void Replay(TOverlayCanvas& target) const;
+    // Draws onto target only what may change pixels within `within`, in the order it was drawn
+    // (the target clips to `within` itself).
+    void Replay(TOverlayCanvas& target, const TRect& within) const;
     // The rectangles drawn, each clipped to the canvas; empty ones are left out.
     const std::vector<TRect>& Rects() const { return rects_; }
     const std::vector<TDraw>& Draws() const { return draws_; }
