@@ -63,6 +63,8 @@ class TMonitorPresenter {
     std::uint64_t PainterPaints() const { return painterPaints_; }
     // Repaints done without a paint event: composed into the window's image and flushed.
     std::uint64_t DirectShows() const { return directShows_; }
+    // Boxes handed to the X server through shared memory of our own.
+    std::uint64_t BoxPuts() const { return put_.Puts(); }
     QRegion LastShown() const;
 
   private:
