@@ -34,37 +34,43 @@ bool ThirtyTwoBitPixels(xcb_connection_t* c, std::uint8_t depth) {
 
 }  // namespace
 
+// The segment holds a ring of buffers, one frame's boxes each. Every kGroup frames a request is
+// sent whose answer tells that the server has read the buffers of those frames; a buffer is
+// written again kBuffers frames later, by when that answer has long come.
+constexpr int kBuffers = 8;
+constexpr int kGroup = 4;
+static_assert(kBuffers % kGroup == 0 && kBuffers >= 2 * kGroup);
+
 struct TWindowBoxPut::TState {
     xcb_connection_t* C = nullptr;
-    // The segment: two buffers of Capacity pixels each.
     xcb_shm_seg_t Segment = 0;
     std::uint32_t* Address = nullptr;
-    std::size_t Capacity = 0;
-    // The request after the last puts from each buffer, while its answer is outstanding.
-    xcb_get_input_focus_cookie_t Done[2] = {};
-    bool Pending[2] = {false, false};
+    std::size_t Capacity = 0;  // pixels of one buffer
     int Next = 0;
+    // The request after each group of buffers, while its answer is outstanding.
+    xcb_get_input_focus_cookie_t Done[kBuffers / kGroup] = {};
+    bool Pending[kBuffers / kGroup] = {};
     // The graphics context, made for the window it draws into.
     xcb_gcontext_t Gc = 0;
     xcb_window_t GcWindow = 0;
     std::uint8_t Depth = 0;
 
-    void Wait(int buffer) {
-        if (!Pending[buffer]) return;
-        std::free(xcb_get_input_focus_reply(C, Done[buffer], nullptr));
-        Pending[buffer] = false;
+    void Wait(int group) {
+        if (!Pending[group]) return;
+        std::free(xcb_get_input_focus_reply(C, Done[group], nullptr));
+        Pending[group] = false;
     }
     void ReleaseSegment(bool connected) {
-        if (connected) {
-            Wait(0);
-            Wait(1);
-            if (Segment != 0) xcb_shm_detach(C, Segment);
+        for (int g = 0; g < kBuffers / kGroup; ++g) {
+            if (connected) Wait(g);
+            Pending[g] = false;
         }
-        Pending[0] = Pending[1] = false;
+        if (connected && Segment != 0) xcb_shm_detach(C, Segment);
         Segment = 0;
         if (Address != nullptr) shmdt(Address);
         Address = nullptr;
         Capacity = 0;
+        Next = 0;
     }
 };
 
@@ -81,7 +87,8 @@ TWindowBoxPut::~TWindowBoxPut() {
 
 bool TWindowBoxPut::Ready(QWidget& window, const QImage& image) {
     if (unusable_) return false;
-    xcb_connection_t* c = Connection();
+    // The application's connection lasts as long as the application.
+    xcb_connection_t* c = s_ ? s_->C : Connection();
     if (!c) {
         unusable_ = true;
         return false;
@@ -95,7 +102,6 @@ bool TWindowBoxPut::Ready(QWidget& window, const QImage& image) {
         s_ = std::make_unique<TState>();
         s_->C = c;
     }
-    if (s_->C != c) return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
     if (s_->GcWindow != id) {
         xcb_get_geometry_reply_t* geometry =
@@ -113,13 +119,13 @@ bool TWindowBoxPut::Ready(QWidget& window, const QImage& image) {
         s_->GcWindow = id;
         s_->Depth = depth;
     }
-    // A buffer holds a quarter of the image: more than that changes, and Qt's flush of the
-    // region's bounds costs about as much.
+    // A buffer holds an eighth of the image: where more than that changes, Qt's flush costs
+    // about as much.
     const std::size_t capacity =
-        std::max<std::size_t>(std::size_t(image.width()) * std::size_t(image.height()) / 4, 4096);
+        std::max<std::size_t>(std::size_t(image.width()) * std::size_t(image.height()) / 8, 4096);
     if (s_->Address == nullptr || s_->Capacity != capacity) {
         if (s_->Address != nullptr) s_->ReleaseSegment(true);
-        const std::size_t bytes = capacity * 2 * sizeof(std::uint32_t);
+        const std::size_t bytes = capacity * kBuffers * sizeof(std::uint32_t);
         const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         void* address = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
         bool attached = false;
@@ -160,7 +166,7 @@ bool TWindowBoxPut::Put(QWidget& window, const QImage& image, const std::vector<
     if (!Ready(window, image) || pixels > s_->Capacity) return false;
     TState& s = *s_;
     const int buffer = s.Next;
-    s.Wait(buffer);
+    if (buffer % kGroup == 0) s.Wait(buffer / kGroup);
     std::uint32_t* const start = s.Address + std::size_t(buffer) * s.Capacity;
     std::uint32_t* out = start;
     const auto* bits = reinterpret_cast<const std::uint32_t*>(image.constBits());
@@ -181,9 +187,11 @@ bool TWindowBoxPut::Put(QWidget& window, const QImage& image, const std::vector<
                           static_cast<std::uint32_t>((first - s.Address) * sizeof(std::uint32_t)));
         ++puts_;
     }
-    s.Done[buffer] = xcb_get_input_focus(s.C);
-    s.Pending[buffer] = true;
-    s.Next = 1 - buffer;
+    if (buffer % kGroup == kGroup - 1) {
+        s.Done[buffer / kGroup] = xcb_get_input_focus(s.C);
+        s.Pending[buffer / kGroup] = true;
+    }
+    s.Next = (buffer + 1) % kBuffers;
     xcb_flush(s.C);
     return true;
 }

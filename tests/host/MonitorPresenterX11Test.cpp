@@ -27,7 +27,7 @@ class PresentedWindow final : public QWidget {
   public:
     explicit PresentedWindow(TBandWorkers& bands) : presenter(*this, bands) {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(0, 0, 320, 200);
+        setGeometry(0, 0, 480, 300);
     }
     TMonitorPresenter presenter;
 
@@ -94,9 +94,9 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
     PresentedWindow window(bands);
     // A frame whose every pixel differs from its neighbours: a restore from the wrong place
     // shows.
-    TBitmap32 frame(320, 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
+    TBitmap32 frame(480, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 480; ++x)
             frame.SetPixel(
                 x, y,
                 TColor32(0xFF000000u | std::uint32_t(x * 3 % 256) << 16 |
@@ -114,8 +114,8 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
     const auto overlays = [&](TOverlayCanvas& canvas) {
         canvas.Blend(glass, 130, 80);
         for (int i = 0; i < 12; ++i) {
-            const int x = (i * 53 + tick * (i % 5 + 1)) % 340 - 10;
-            const int y = (i * 37 + tick * (i % 3 + 2)) % 220 - 10;
+            const int x = (i * 53 + tick * (i % 5 + 1)) % 500 - 10;
+            const int y = (i * 37 + tick * (i % 3 + 2)) % 320 - 10;
             canvas.BlendScaled(flake, {x, y, x + 16, y + 16},
                                static_cast<std::uint8_t>(120 + i * 4));
         }
@@ -139,7 +139,8 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
         ASSERT_TRUE(difference.empty()) << "tick " << tick << ", " << difference;
     }
     EXPECT_GT(window.presenter.DirectShows(), 30u);
-    EXPECT_GT(window.presenter.BoxPuts(), 30u) << "the boxes went through Qt's flush";
+    EXPECT_GT(window.presenter.BoxPuts(), window.presenter.DirectShows())
+        << "the boxes went through Qt's flush";
 }
 
 }  // namespace
