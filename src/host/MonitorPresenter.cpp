@@ -140,7 +140,7 @@ bool TMonitorPresenter::ShowDirectly(const std::vector<TRect>& boxes) {
             if (r.IsEmpty()) continue;
             ComposeRect(dest, r, transition, frame, false);
             if (!canvas) continue;
-            painter->setClipRect(ToQRect(r));
+            canvas->ClipTo(r);
             overlays_->Replay(*canvas, r);
         }
     }

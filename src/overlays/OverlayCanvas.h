@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSize>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "render/Bitmap32.h"
@@ -43,10 +44,19 @@ class TPainterCanvas final : public TOverlayCanvas {
     std::int32_t Height() const override { return size_.height(); }
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
     void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
+    // Clips the draws that follow to box (device pixels; the painter is not transformed). A draw
+    // that lies wholly inside the box is drawn without a clip: it changes the same pixels, and
+    // QPainter draws a clipped picture many times slower.
+    void ClipTo(const TRect& box);
 
   private:
+    // Clips to the box unless the draw's pixels lie within it.
+    void ClipFor(const TRect& drawn);
+
     QPainter& painter_;
     QSize size_;
+    std::optional<TRect> clip_;
+    bool clipping_ = false;
 };
 
 // Keeps an overlay pass instead of drawing it: the pictures and where they go, so that the
