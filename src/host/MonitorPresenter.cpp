@@ -73,14 +73,17 @@ void TMonitorPresenter::Show(bool frameChanged) {
             shownSource_ == transition)
             shownFrame_ = transition->FramesShown();
     }
+    // The last pass's canvas is recorded into again (its lists keep their room).
+    if (overlays_) spareOverlays_ = std::move(*overlays_);
     overlays_.reset();
     if (sources_.DrawOverlays) {
-        TRecordingCanvas pass(window_.width(), window_.height());
+        TRecordingCanvas pass = std::move(spareOverlays_);
+        pass.Restart(window_.width(), window_.height());
         sources_.DrawOverlays(pass);
         if (!pass.Empty()) overlays_.emplace(std::move(pass));
     }
     // Where the overlays changed: where a draw was and is, unless it stood as it was.
-    const std::vector<TRect> covered = overlayChanges_.Next(overlays_ ? &*overlays_ : nullptr);
+    const std::vector<TRect>& covered = overlayChanges_.Next(overlays_ ? &*overlays_ : nullptr);
     const std::vector<TRect>& boxes = cover_.Cover(covered);
     shownBoxes_.clear();
     if (!frameChanged) {

@@ -87,6 +87,7 @@ class TMonitorPresenter {
     QColor background_ = Qt::black;
     // The overlays' pass as last made, and what changed from the pass before.
     std::optional<TRecordingCanvas> overlays_;
+    TRecordingCanvas spareOverlays_{0, 0};
     TPassChanges overlayChanges_;
     // What the window's image holds outside the overlays: which source, which of its frames.
     TShown shown_ = TShown::Nothing;

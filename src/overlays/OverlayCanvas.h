@@ -70,6 +70,13 @@ class TRecordingCanvas final : public TOverlayCanvas {
     std::int32_t Height() const override { return height_; }
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
     void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
+    // Forgets what was drawn, for a new pass on a canvas of that size.
+    void Restart(std::int32_t width, std::int32_t height) {
+        width_ = width;
+        height_ = height;
+        draws_.clear();
+        rects_.clear();
+    }
 
     struct TDraw {
         const TBitmap32* Picture;
