@@ -146,23 +146,37 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
 }  // namespace
 }  // namespace lumivale
 
-int main(int argc, char** argv) {
-    using namespace lumivale;
-    gMissing = test::Missing({"Xvfb"});
-    if (gMissing.empty()) {
-        gServer = std::make_unique<test::Xvfb>(std::vector<std::string>{"640x480x24"});
-        if (gServer->Ok()) {
-            setenv("DISPLAY", gServer->Display().c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
+// Starts the X server and the application on it when the tests run (not when they are only
+// listed).
+class X11Environment final : public ::testing::Environment {
+  public:
+    X11Environment(int argc, char** argv) : argc_(argc), argv_(argv) {}
+    void SetUp() override {
+        using namespace lumivale;
+        gMissing = test::Missing({"Xvfb"});
+        if (gMissing.empty()) {
+            gServer = std::make_unique<test::Xvfb>(std::vector<std::string>{"640x480x24"});
+            if (gServer->Ok()) {
+                setenv("DISPLAY", gServer->Display().c_str(), 1);
+                setenv("QT_QPA_PLATFORM", "xcb", 1);
+            }
         }
+        if (!gServer || !gServer->Ok()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app_ = std::make_unique<QApplication>(argc_, argv_);
     }
-    if (!gServer || !gServer->Ok()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        status = RUN_ALL_TESTS();
+    void TearDown() override {
+        app_.reset();
+        lumivale::gServer.reset();
     }
-    gServer.reset();
-    return status;
+
+  private:
+    int argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> app_;
+};
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new X11Environment(argc, argv));
+    return RUN_ALL_TESTS();
 }
