@@ -22,23 +22,6 @@ TRect FromQRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// Beyond this many rectangles (once merged) a region is painted as its bounding rectangle; so
-// is one of more rectangles than are worth merging one pair at a time.
-constexpr std::size_t kMaxRects = 256;
-constexpr std::size_t kMaxMerged = 1024;
-// What one more rectangle to paint and flush costs, in pixels copied: two rectangles are
-// painted as their bounding rectangle when it holds no more than this beyond their own areas.
-constexpr std::int64_t kRectCost = 4096;
-
-std::int64_t Area(const TRect& r) {
-    return std::int64_t{r.Width()} * r.Height();
-}
-
-TRect Bounds(const TRect& a, const TRect& b) {
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
 // The X11 backing store keeps one image, which it hands to the server when flushed, and so does
 // the offscreen one.
 bool DirectShowPlatform() {
@@ -49,36 +32,8 @@ bool DirectShowPlatform() {
 
 }  // namespace
 
-QRegion CoverRegion(const std::vector<TRect>& rects) {
-    if (rects.empty()) return {};
-    TRect bounds = rects.front();
-    std::int64_t area = 0;
-    for (const TRect& r : rects) {
-        bounds = Bounds(bounds, r);
-        area += Area(r);
-    }
-    // The rectangles cover most of their bounds (overlaps counted twice): one rectangle.
-    if (rects.size() > kMaxMerged || area * 3 >= Area(bounds) * 2) return QRegion(ToQRect(bounds));
-    // Rectangles close together become one (a moving picture's old and new places, a clock's
-    // face and hands), until no two are worth merging.
-    std::vector<TRect> boxes = rects;
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            for (std::size_t j = i + 1; j < boxes.size();) {
-                const TRect both = Bounds(boxes[i], boxes[j]);
-                if (Area(both) <= Area(boxes[i]) + Area(boxes[j]) + kRectCost) {
-                    boxes[i] = both;
-                    boxes[j] = boxes.back();
-                    boxes.pop_back();
-                    merged = true;
-                } else {
-                    ++j;
-                }
-            }
-        }
-    }
-    if (boxes.size() > kMaxRects) return QRegion(ToQRect(bounds));
+QRegion RegionOf(const std::vector<TRect>& boxes) {
+    if (boxes.empty()) return {};
     // United in pairs, then pairs of pairs: each union stays small, where adding the boxes one
     // by one to a growing region costs the region's size each time.
     std::vector<QRegion> parts;
@@ -88,6 +43,11 @@ QRegion CoverRegion(const std::vector<TRect>& rects) {
         for (std::size_t i = 0; i + step < parts.size(); i += 2 * step)
             parts[i] = parts[i].united(parts[i + step]);
     return parts.front();
+}
+
+QRegion CoverRegion(const std::vector<TRect>& rects) {
+    TCoverBoxes boxes;
+    return RegionOf(boxes.Cover(rects));
 }
 
 TMonitorPresenter::TMonitorPresenter(QWidget& window, TBandWorkers& bands)
@@ -122,23 +82,40 @@ void TMonitorPresenter::Show(bool frameChanged) {
             if (const std::optional<TComposedFrame> composed = sources_.Composed())
                 shownFrame_ = composed->Number;
     }
+    // The last pass's canvas is recorded into again (its lists keep their room).
+    if (overlays_) spareOverlays_ = std::move(*overlays_);
     overlays_.reset();
     if (sources_.DrawOverlays) {
-        TRecordingCanvas pass(window_.width(), window_.height());
+        TRecordingCanvas pass = std::move(spareOverlays_);
+        pass.Restart(window_.width(), window_.height());
         sources_.DrawOverlays(pass);
         if (!pass.Empty()) overlays_.emplace(std::move(pass));
     }
     // Where the overlays changed: where a draw was and is, unless it stood as it was.
-    const std::vector<TRect> covered = overlayChanges_.Next(overlays_ ? &*overlays_ : nullptr);
-    if (region != QRegion(window_.rect())) region += CoverRegion(covered);
+    const std::vector<TRect>& covered = overlayChanges_.Next(overlays_ ? &*overlays_ : nullptr);
+    const std::vector<TRect>& boxes = cover_.Cover(covered);
+    shownBoxes_.clear();
+    if (!frameChanged) {
+        // Only the overlays changed over a frame the window holds: their places are redrawn
+        // straight into the window's image.
+        if (boxes.empty() || ShowDirectly(boxes)) {
+            shownBoxes_ = boxes;
+            lastShown_ = QRegion();
+            return;
+        }
+        region = RegionOf(boxes);
+    } else if (region != QRegion(window_.rect())) {
+        region += RegionOf(boxes);
+    }
     lastShown_ = region;
-    if (region.isEmpty()) return;
-    // Only the overlays changed over a frame the window holds: their places are redrawn
-    // straight into the window's image.
-    if (frameChanged || !ShowDirectly(region)) window_.repaint(region);
+    if (!region.isEmpty()) window_.repaint(region);
 }
 
-bool TMonitorPresenter::ShowDirectly(const QRegion& region) {
+QRegion TMonitorPresenter::LastShown() const {
+    return shownBoxes_.empty() ? lastShown_ : RegionOf(shownBoxes_);
+}
+
+bool TMonitorPresenter::ShowDirectly(const std::vector<TRect>& boxes) {
     // Only over a frame a paint event has put there, in a window shown on the screen with
     // nothing else painted into it (no notices, no child widgets).
     if (shown_ == TShown::Nothing || !window_.isVisible()) return false;
@@ -158,21 +135,28 @@ bool TMonitorPresenter::ShowDirectly(const QRegion& region) {
     ++directShows_;
     TBitmap32 dest = TBitmap32::Borrow(reinterpret_cast<std::uint32_t*>(image->bits()),
                                        image->width(), image->height());
-    for (const QRect& r : region) ComposeRect(dest, FromQRect(r), transition, frame, false);
     // The overlays go over the frame: the window no longer holds it bare.
     heldBare_ = false;
-    if (overlays_) {
-        // Clipped as a paint event of the region clips the window's painter.
-        QPaintEngine* engine = image->paintEngine();
-        if (engine) engine->setSystemClip(region);
-        {
-            QPainter painter(image);
-            TPainterCanvas canvas(painter, window_.size());
-            overlays_->Replay(canvas);
+    {
+        // Box by box, the frame restored and the overlays that reach into the box drawn over it
+        // clipped to the box: where boxes overlap, the later one is composed again whole.
+        std::optional<QPainter> painter;
+        std::optional<TPainterCanvas> canvas;
+        if (overlays_) {
+            painter.emplace(image);
+            canvas.emplace(*painter, window_.size());
         }
-        if (engine) engine->setSystemClip(QRegion());
+        const TRect whole = TRect::FromSize(window_.width(), window_.height());
+        for (const TRect& box : boxes) {
+            const TRect r = box.Intersect(whole);
+            if (r.IsEmpty()) continue;
+            ComposeRect(dest, r, transition, frame, false);
+            if (!canvas) continue;
+            canvas->ClipTo(r);
+            overlays_->Replay(*canvas, r);
+        }
     }
-    store->flush(region, handle);
+    if (!put_.Put(window_, *image, boxes)) store->flush(RegionOf(boxes), handle);
     NoteShown(transition, frame);
     return true;
 }

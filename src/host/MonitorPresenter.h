@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "host/CoverBoxes.h"
+#include "host/WindowBoxPut.h"
 #include "overlays/OverlayCanvas.h"
 #include "overlays/PassChanges.h"
 #include "render/Bitmap32.h"
@@ -73,7 +75,9 @@ class TMonitorPresenter {
     std::uint64_t PainterPaints() const { return painterPaints_; }
     // Repaints done without a paint event: composed into the window's image and flushed.
     std::uint64_t DirectShows() const { return directShows_; }
-    const QRegion& LastShown() const { return lastShown_; }
+    // Boxes handed to the X server through shared memory of our own.
+    std::uint64_t BoxPuts() const { return put_.Puts(); }
+    QRegion LastShown() const;
 
   private:
     enum class TShown { Nothing, Bitmap, Transition };
@@ -81,7 +85,7 @@ class TMonitorPresenter {
     // Composes the region into the window's image and hands it to the display server, without
     // going through a paint event (and the wait on the server that Qt makes before painting
     // over what it has sent); false, doing nothing, where only a paint event can.
-    bool ShowDirectly(const QRegion& region);
+    bool ShowDirectly(const std::vector<TRect>& boxes);
     bool Fits(TTransitionEngine* transition, const TBitmap32* frame) const;
     void NoteShown(TTransitionEngine* transition, const TBitmap32* frame);
     void ComposeRect(TBitmap32& dest, const TRect& rect, TTransitionEngine* transition,
@@ -95,6 +99,7 @@ class TMonitorPresenter {
     QColor background_ = Qt::black;
     // The overlays' pass as last made, and what changed from the pass before.
     std::optional<TRecordingCanvas> overlays_;
+    TRecordingCanvas spareOverlays_{0, 0};
     TPassChanges overlayChanges_;
     // What the window's image holds outside the overlays: which source, which of its frames.
     TShown shown_ = TShown::Nothing;
@@ -108,6 +113,10 @@ class TMonitorPresenter {
     std::uint64_t painterPaints_ = 0;
     std::uint64_t directShows_ = 0;
     QRegion lastShown_;
+    // The boxes the overlays changed, and those shown without a paint event.
+    TCoverBoxes cover_;
+    std::vector<TRect> shownBoxes_;
+    TWindowBoxPut put_;
 };
 
 // The region to repaint for a set of rectangles: the rectangles themselves, or their bounding

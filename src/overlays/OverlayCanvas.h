@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSize>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "render/Bitmap32.h"
@@ -43,10 +44,19 @@ class TPainterCanvas final : public TOverlayCanvas {
     std::int32_t Height() const override { return size_.height(); }
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
     void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
+    // Clips the draws that follow to box (device pixels; the painter is not transformed). A draw
+    // that lies wholly inside the box is drawn without a clip: it changes the same pixels, and
+    // QPainter draws a clipped picture many times slower.
+    void ClipTo(const TRect& box);
 
   private:
+    // Clips to the box unless the draw's pixels lie within it.
+    void ClipFor(const TRect& drawn);
+
     QPainter& painter_;
     QSize size_;
+    std::optional<TRect> clip_;
+    bool clipping_ = false;
 };
 
 // Keeps an overlay pass instead of drawing it: the pictures and where they go, so that the
@@ -60,6 +70,13 @@ class TRecordingCanvas final : public TOverlayCanvas {
     std::int32_t Height() const override { return height_; }
     void Blend(const TBitmap32& picture, std::int32_t x, std::int32_t y) override;
     void BlendScaled(const TBitmap32& picture, const TRect& dest, std::uint8_t alpha) override;
+    // Forgets what was drawn, for a new pass on a canvas of that size.
+    void Restart(std::int32_t width, std::int32_t height) {
+        width_ = width;
+        height_ = height;
+        draws_.clear();
+        rects_.clear();
+    }
 
     struct TDraw {
         const TBitmap32* Picture;
@@ -71,6 +88,9 @@ class TRecordingCanvas final : public TOverlayCanvas {
 
     // Draws what was kept onto target, in the order it was drawn.
     void Replay(TOverlayCanvas& target) const;
+    // Draws onto target only what may change pixels within `within`, in the order it was drawn
+    // (the target clips to `within` itself).
+    void Replay(TOverlayCanvas& target, const TRect& within) const;
     // The rectangles drawn, each clipped to the canvas; empty ones are left out.
     const std::vector<TRect>& Rects() const { return rects_; }
     const std::vector<TDraw>& Draws() const { return draws_; }

@@ -29,9 +29,11 @@ void Add(std::vector<TRect>& rects, const TRect& r) {
 
 }  // namespace
 
-std::vector<TRect> TPassChanges::Next(const TRecordingCanvas* now) {
-    std::vector<TRect> changed;
-    std::vector<TKept> kept;
+const std::vector<TRect>& TPassChanges::Next(const TRecordingCanvas* now) {
+    std::vector<TRect>& changed = changed_;
+    std::vector<TKept>& kept = next_;
+    changed.clear();
+    kept.clear();
     const std::size_t count = now ? now->Draws().size() : 0;
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -55,7 +57,7 @@ std::vector<TRect> TPassChanges::Next(const TRecordingCanvas* now) {
         kept.push_back(std::move(k));
     }
     for (std::size_t i = count; i < kept_.size(); ++i) Add(changed, kept_[i].Draw.Seen);
-    kept_ = std::move(kept);
+    kept_.swap(kept);
     return changed;
 }
 

@@ -20,7 +20,8 @@ class TPassChanges {
 
     // The rectangles the pass `now` (nullptr: no overlays any more) changed since the pass last
     // given, one for each draw that moved, changed or went; keeps what the next call compares.
-    std::vector<TRect> Next(const TRecordingCanvas* now);
+    // The list stays valid until the next call.
+    const std::vector<TRect>& Next(const TRecordingCanvas* now);
 
   private:
     struct TKept {
@@ -32,6 +33,9 @@ class TPassChanges {
         std::vector<std::uint32_t> Pixels;
     };
     std::vector<TKept> kept_;
+    // Kept from call to call, so that a pass allocates nothing new.
+    std::vector<TKept> next_;
+    std::vector<TRect> changed_;
 };
 
 }  // namespace lumivale
