@@ -124,6 +124,7 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
     TMonitorSources sources{.Frame = [&frame] { return &frame; },
                             .Transition = [] { return nullptr; },
                             .Compose = {},
+                            .Composed = {},
                             .DrawOverlays = overlays,
                             .DrawOver = {},
                             .DrawsOver = {}};
