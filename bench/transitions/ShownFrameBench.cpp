@@ -1,10 +1,12 @@
 // CPU time per frame of effects composed where the saver shows them: into an image of ordinary
-// 4 KiB pages (as the display's shared-memory image is), which holds the frame before, on a
-// simulated clock that advances a refresh (16 ms) a frame, so a 15 s transition draws the
-// frames the running saver draws. Prints the mean (what the CPU share follows) and the median
-// of each effect; times are the process's CPU time.
+// 4 KiB pages (as the display's shared-memory image is), which holds the frame before and which
+// another thread copies after each frame as the display server does, on a simulated clock that
+// advances a refresh (16 ms) a frame, so a 15 s transition draws the frames the running saver
+// draws. Prints the mean (what the CPU share follows) and the median of each effect; times are
+// the process's CPU time while the frame is drawn.
 //
-//     bench_shown_frames [effect ...] [--runs N]      (default: 125 135, one run)
+//     bench_shown_frames [effect ...] [--runs N] [--no-server] [--by-progress]
+//     (default: 125 135, one run)
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -65,7 +69,13 @@ struct Times {
     std::size_t Frames = 0;
 };
 
-Times Run(int effect, const TBitmap32& oldImage, const TBitmap32& newImage, TBitmap32& dest) {
+struct Options {
+    bool Server = true;       // a display server's copy of every frame shown
+    bool ByProgress = false;  // the mean time of each tenth of the effect too
+};
+
+Times Run(int effect, const TBitmap32& oldImage, const TBitmap32& newImage, TBitmap32& dest,
+          const Options& options) {
     std::atomic<std::uint32_t> now{1000};
     const ScopedClock clock([&] { return now.load(); }, [&] { return 0u; });
     std::atomic<bool> stop{false};
@@ -73,6 +83,7 @@ Times Run(int effect, const TBitmap32& oldImage, const TBitmap32& newImage, TBit
     TTransitionEngine engine(stop, random);
     engine.SetComposedByCaller(true);
     std::vector<double> times;
+    std::vector<std::uint32_t> screen(std::size_t(dest.Width()) * std::size_t(dest.Height()));
     bool held = false;
     if (!engine.StartTransition({}, newImage, effect, 15000, oldImage)) return {};
     for (;;) {
@@ -84,9 +95,25 @@ Times Run(int effect, const TBitmap32& oldImage, const TBitmap32& newImage, TBit
             engine.ComposeFrame(dest, dest.BoundsRect(), nullptr, held);
             held = true;
             times.push_back(CpuMs() - t);
+            // The display server copies the frame out of the image on another core, which
+            // takes the frame's lines from this core and pushes the pictures out of the shared
+            // cache, as in the running saver (not timed).
+            if (options.Server)
+                std::thread([&] {
+                    std::memcpy(screen.data(), dest.Bits(), screen.size() * sizeof(std::uint32_t));
+                }).join();
         }
         now += 16;
     }
+    if (options.ByProgress)
+        for (std::size_t tenth = 0; tenth < 10; ++tenth) {
+            const std::size_t from = times.size() * tenth / 10,
+                              to = times.size() * (tenth + 1) / 10;
+            if (from == to) continue;
+            const double sum = std::accumulate(times.begin() + std::ptrdiff_t(from),
+                                               times.begin() + std::ptrdiff_t(to), 0.0);
+            std::printf("  from %zu %%: %.3f ms\n", tenth * 10, sum / double(to - from));
+        }
     Times r;
     r.Frames = times.size();
     if (times.empty()) return r;
@@ -96,14 +123,37 @@ Times Run(int effect, const TBitmap32& oldImage, const TBitmap32& newImage, TBit
     return r;
 }
 
+// The process's memory in huge pages (kB): the pictures' rows are read from huge pages when
+// the system had them to give, and the times differ with it.
+long HugePagesKb() {
+    std::ifstream smaps("/proc/self/smaps_rollup");
+    std::string key;
+    long kb = 0;
+    while (smaps >> key) {
+        if (key == "AnonHugePages:") {
+            smaps >> kb;
+            return kb;
+        }
+        smaps.ignore(1 << 20, '\n');
+    }
+    std::printf("memory in huge pages: %ld kB\n", HugePagesKb());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> effects;
     int runs = 1;
+    Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--runs" && i + 1 < argc)
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--no-server")
+            options.Server = false;
+        else if (arg == "--by-progress")
+            options.ByProgress = true;
         else
             effects.push_back(std::atoi(argv[i]));
     }
@@ -115,11 +165,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     TBitmap32 dest = TBitmap32::Borrow(pages.Bits(), 1920, 1080);
+    // The machine's memory speed at the time, to compare runs by.
+    std::vector<double> copies;
+    for (int i = 0; i < 100; ++i) {
+        const double t = CpuMs();
+        std::memcpy(dest.Bits(), newImage.Bits(), std::size_t(1920) * 1080 * 4);
+        copies.push_back(CpuMs() - t);
+    }
+    std::sort(copies.begin(), copies.end());
+    std::printf("memcpy of a frame into the image: %.3f ms\n", copies[copies.size() / 2]);
     std::printf("%-8s %4s %10s %10s %8s\n", "effect", "run", "mean ms", "median ms", "frames");
     for (int run = 1; run <= runs; ++run)
         for (const int effect : effects) {
-            const Times t = Run(effect, oldImage, newImage, dest);
+            const Times t = Run(effect, oldImage, newImage, dest, options);
             std::printf("%-8d %4d %10.3f %10.3f %8zu\n", effect, run, t.Mean, t.Median, t.Frames);
         }
+    std::printf("memory in huge pages: %ld kB\n", HugePagesKb());
     return 0;
 }
