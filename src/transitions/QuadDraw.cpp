@@ -167,9 +167,25 @@ __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t*
 }
 
 // Asks for the cache lines of the first and the last of eight pixels (at offsets from bits).
-__attribute__((target("avx2"))) inline void FetchEnds(const std::uint32_t* bits, __m256i at) {
+// Always inlined, like FetchCorners: the compiler takes a call that only asks for cache lines
+// for one that does nothing, and drops it.
+__attribute__((target("avx2"), always_inline)) inline void FetchEnds(const std::uint32_t* bits,
+                                                                     __m256i at) {
     _mm_prefetch(reinterpret_cast<const char*>(bits + _mm256_extract_epi32(at, 0)), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(bits + _mm256_extract_epi32(at, 7)), _MM_HINT_T0);
+}
+
+// Asks for the cache lines that PickFromRows reads for eight pixels at offsets `at` from bits,
+// in columns `columns`: the first and the last column in the first and in the last pixel's row.
+__attribute__((target("avx2"), always_inline)) inline void FetchCorners(const std::uint32_t* bits,
+                                                                        __m256i at,
+                                                                        __m256i columns) {
+    const std::int32_t first = _mm256_extract_epi32(at, 0), last = _mm256_extract_epi32(at, 7);
+    const std::int32_t across = _mm256_extract_epi32(columns, 7) - _mm256_extract_epi32(columns, 0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + first), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + first + across), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + last - across), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + last), _MM_HINT_T0);
 }
 
 // The last pixels of a run, as GatherScalar draws them: the same operations in double
@@ -292,7 +308,7 @@ __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, 
         const __m256 bv = _mm256_loadu_ps(b + i), av = _mm256_loadu_ps(a + i);
         const __m256i below = _mm256_max_epi32(
             _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(later, bv, av)), bottom), top);
-        FetchEnds(bits, _mm256_add_epi32(_mm256_mullo_epi32(below, rowStep), at));
+        FetchCorners(bits, _mm256_add_epi32(_mm256_mullo_epi32(below, rowStep), at), at);
         const __m256 v = _mm256_fmadd_ps(y, bv, av);
         const __m256i row =
             _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(v)), bottom), top);
