@@ -176,12 +176,21 @@ __attribute__((target("avx2"), always_inline)) inline void FetchEnds(const std::
 }
 
 // Asks for the cache lines that PickFromRows reads for eight pixels at offsets `at` from bits,
-// in columns `columns`: the first and the last column in the first and in the last pixel's row.
+// in columns `columns` of rows `rows`: the first and the last column in the first and in the
+// last pixel's row, or where the pixels lie farther apart, each pixel's line.
 __attribute__((target("avx2"), always_inline)) inline void FetchCorners(const std::uint32_t* bits,
-                                                                        __m256i at,
-                                                                        __m256i columns) {
+                                                                        __m256i at, __m256i columns,
+                                                                        __m256i rows) {
     const std::int32_t first = _mm256_extract_epi32(at, 0), last = _mm256_extract_epi32(at, 7);
     const std::int32_t across = _mm256_extract_epi32(columns, 7) - _mm256_extract_epi32(columns, 0);
+    const std::int32_t apart = _mm256_extract_epi32(rows, 7) - _mm256_extract_epi32(rows, 0);
+    if ((across >= 16 || across <= -16 || apart > 1 || apart < -1)) {
+        alignas(32) std::int32_t each[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(each), at);
+        for (const std::int32_t k : each)
+            _mm_prefetch(reinterpret_cast<const char*>(bits + k), _MM_HINT_T0);
+        return;
+    }
     _mm_prefetch(reinterpret_cast<const char*>(bits + first), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(bits + first + across), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(bits + last - across), _MM_HINT_T0);
@@ -308,7 +317,7 @@ __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, 
         const __m256 bv = _mm256_loadu_ps(b + i), av = _mm256_loadu_ps(a + i);
         const __m256i below = _mm256_max_epi32(
             _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(later, bv, av)), bottom), top);
-        FetchCorners(bits, _mm256_add_epi32(_mm256_mullo_epi32(below, rowStep), at), at);
+        FetchCorners(bits, _mm256_add_epi32(_mm256_mullo_epi32(below, rowStep), at), at, below);
         const __m256 v = _mm256_fmadd_ps(y, bv, av);
         const __m256i row =
             _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(v)), bottom), top);
