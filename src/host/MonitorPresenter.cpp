@@ -64,7 +64,7 @@ QRegion TMonitorPresenter::FrameDamage() const {
             return QRegion(ToQRect(composed->Damage)) & whole;
     // Only the next frame of the transition whose frame the window holds may change in part.
     if (!transition || shown_ != TShown::Transition || shownSource_ != transition ||
-        transition->FramesShown() != shownFrame_ + 1)
+        transition->FramesShown() != shownFrame_ + 1 || paintedOver_)
         return whole;
     return QRegion(ToQRect(transition->FrameDamage())) & whole;
 }
@@ -240,13 +240,14 @@ void TMonitorPresenter::Paint(const QPaintEvent& event) {
     QImage* image = fits ? WindowImage(window_) : nullptr;
     if (image && (!painter.paintEngine() || painter.paintEngine()->paintDevice() != image))
         image = nullptr;
+    // The image holds the transition's frame before this one, bare: the frame may write only
+    // what changed.
+    const bool holdsFrameBefore = image && transition && heldBare_ &&
+                                  heldImage_ == image->constBits() &&
+                                  shown_ == TShown::Transition && shownSource_ == transition &&
+                                  transition->FramesShown() == shownFrame_ + 1;
     if (image) {
         ++directPaints_;
-        // The image holds the transition's frame before this one, bare: the frame may write
-        // only what changed.
-        const bool holdsFrameBefore = transition && heldBare_ && heldImage_ == image->constBits() &&
-                                      shown_ == TShown::Transition && shownSource_ == transition &&
-                                      transition->FramesShown() == shownFrame_ + 1;
         TBitmap32 dest = TBitmap32::Borrow(reinterpret_cast<std::uint32_t*>(image->bits()),
                                            image->width(), image->height());
         for (const QRect& r : region)
@@ -260,10 +261,15 @@ void TMonitorPresenter::Paint(const QPaintEvent& event) {
         overlays_->Replay(canvas);
         drawnOver = true;
     }
-    if (sources_.DrawOver) drawnOver |= sources_.DrawOver(painter);
+    paintedOver_ = sources_.DrawOver && sources_.DrawOver(painter);
+    drawnOver |= paintedOver_;
     NoteShown(transition, frame);
     heldImage_ = image ? image->constBits() : nullptr;
-    heldBare_ = image && !drawnOver && region == QRegion(window_.rect());
+    // Painted over the frame before, the region holding all that changed, the image holds the
+    // whole frame.
+    const bool holdsChanges =
+        holdsFrameBefore && (QRegion(ToQRect(transition->FrameDamage())) - region).isEmpty();
+    heldBare_ = image && !drawnOver && (region == QRegion(window_.rect()) || holdsChanges);
 }
 
 }  // namespace lumivale

@@ -109,6 +109,9 @@ class TMonitorPresenter {
     // paint's frame whole with nothing drawn over it.
     const uchar* heldImage_ = nullptr;
     bool heldBare_ = false;
+    // The last paint drew over the frame (DrawOver): the next frame is painted whole, so that
+    // nothing of it stays where the frame does not change.
+    bool paintedOver_ = false;
     std::uint64_t directPaints_ = 0;
     std::uint64_t painterPaints_ = 0;
     std::uint64_t directShows_ = 0;

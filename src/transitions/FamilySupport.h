@@ -1,5 +1,7 @@
 #pragma once
 // Small pieces shared by the shaped wipes and the turning families.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -55,6 +57,38 @@ inline void ShowMaskedFrame(TTransThread& t, const TShapeMask& mask) {
         true);
 }
 
+// The bounds of both rectangles (of the one that is not empty).
+inline TRect BoundsOfBoth(const TRect& a, const TRect& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+// Where pieces may draw in a frame of W x H: the bounds of their corners, with a margin for the
+// linear draw's edge pixels; the whole frame when a corner is not a number.
+inline TRect PiecesBounds(const std::vector<TPiece>& pieces, std::int32_t W, std::int32_t H) {
+    const TRect frame = TRect::FromSize(W, H);
+    TRect all;
+    for (const TPiece& p : pieces) {
+        double l = p.Dest[0].X, t = p.Dest[0].Y, r = l, b = t;
+        for (const TFloatPoint& c : p.Dest) {
+            if (!std::isfinite(c.X) || !std::isfinite(c.Y)) return frame;
+            l = std::min(l, c.X), r = std::max(r, c.X);
+            t = std::min(t, c.Y), b = std::max(b, c.Y);
+        }
+        // Limited to the frame before rounding, so that no coordinate overflows.
+        const auto limit = [](double v, std::int32_t hi) { return std::clamp(v, -4.0, hi + 4.0); };
+        const TRect box = TRect{std::int32_t(std::floor(limit(l, W))) - 2,
+                                std::int32_t(std::floor(limit(t, H))) - 2,
+                                std::int32_t(std::ceil(limit(r, W))) + 2,
+                                std::int32_t(std::ceil(limit(b, H))) + 2}
+                              .Intersect(frame);
+        if (!box.IsEmpty()) all = BoundsOfBoth(all, box);
+    }
+    return all;
+}
+
 // The frames of the effects composed whole at every frame: until the transition's time is up,
 // makePieces(p, pieces) lists the pieces of the frame at progress p (the list comes cleared),
 // which are composed over `background` (nullptr: black).
@@ -67,12 +101,18 @@ TFrameSequence RunComposedFrames(TTransThread& t, const TBitmap32* background,
     // and the last frame composed so (none yet).
     TShapeMask drawn[2];
     std::uint64_t composed = 0;
+    TRect placedBefore;  // where the pieces of the frame before may have drawn
     const std::uint32_t start = t.Now();
     for (std::uint64_t frame = 1;; ++frame) {
         const double p = Progress(t, start, D);
         if (p >= 1) break;
         pieces.clear();
         makePieces(p, pieces);
+        // Over the background, only where the pieces of the frame before were and where these
+        // are can the frame differ from the one before.
+        const TRect placed = PiecesBounds(pieces, t.Width, t.Height);
+        if (frame > 1) t.LimitDamage(BoundsOfBoth(placed, placedBefore));
+        placedBefore = placed;
         // Composed whole where the frame is shown; the pieces stay until the next frame. Over
         // the frame before, only what its pieces drew and these do not is restored.
         t.DeferLastPass(

@@ -23,6 +23,12 @@ std::int32_t ClampToInt(double v, std::int32_t lo, std::int32_t hi) {
 
 constexpr double kEdge = 1e-6;        // source pixels: pieces that share an edge overlap by this
 constexpr std::int32_t kStrip = 256;  // columns drawn together
+// While a destination row is drawn, the source pixels of the row this far below are asked for,
+// so that they are in the cache when that row is drawn: a source row read along a strip of
+// columns is a few dozen cache lines, too short for the processor to see the pattern and fetch
+// ahead by itself, and the display server's copy of the last frame pushes the pictures out of
+// the shared cache between frames.
+constexpr std::int32_t kAheadRows = 4;
 
 // One destination row seen from the source: pixel i of the row (counted from the first drawn
 // one) takes the source pixel under ((U + i dU) / (1 + i dW), (V + i dV) / (1 + i dW)), limited
@@ -31,13 +37,16 @@ struct RowMap {
     double U, V, dU, dV, dW;
 };
 
-// Pixels first .. first + n - 1 of the row into out[0 .. n - 1].
+// Pixels first .. first + n - 1 of the row into out[0 .. n - 1]. `later`, when given, maps the
+// row kAheadRows below, where pixel laterFirst lies under pixel first of this one: the source
+// pixels it will read are fetched into the cache meanwhile.
 using GatherFn = void (*)(const std::uint32_t* bits, std::int32_t stride, const TRect& area,
-                          const RowMap& m, std::int32_t first, std::int32_t n, std::uint32_t* out);
+                          const RowMap& m, std::int32_t first, std::int32_t n, std::uint32_t* out,
+                          const RowMap* later, std::int32_t laterFirst);
 
 void GatherScalar(const std::uint32_t* __restrict bits, std::int32_t stride, const TRect& area,
                   const RowMap& m, std::int32_t first, std::int32_t n,
-                  std::uint32_t* __restrict out) {
+                  std::uint32_t* __restrict out, const RowMap*, std::int32_t) {
     const std::int32_t x0 = area.Left, x1 = area.Right - 1, y0 = area.Top, y1 = area.Bottom - 1;
     for (std::int32_t i = 0; i < n; ++i) {
         const double k = first + i;
@@ -61,10 +70,11 @@ void StretchRowScalar(const std::uint32_t* __restrict row, std::int32_t, std::in
 }
 
 // Pixels of a mapping whose source column depends on the destination column only: pixel i takes
-// source column columns[i] and source row floor(a[i] + yc b[i]), limited to `area`.
+// source column columns[i] and source row floor(a[i] + yc b[i]), limited to `area`. The source
+// pixels of the row whose centre is `ahead` are fetched into the cache meanwhile.
 void ColumnsScalar(const std::uint32_t* __restrict bits, std::int32_t stride, const TRect& area,
                    const std::int32_t* __restrict columns, const float* __restrict a,
-                   const float* __restrict b, float yc, std::int32_t n,
+                   const float* __restrict b, float yc, float, std::int32_t n,
                    std::uint32_t* __restrict out) {
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t v = ClampToInt(std::floor(a[i] + yc * b[i]), area.Top, area.Bottom - 1);
@@ -126,7 +136,7 @@ __attribute__((target("avx2,fma"))) void StretchRowAvx2(const std::uint32_t* row
 }
 
 // Eight pixels at the source rows and columns given, both rising or falling steadily: from one
-// source row or two neighbouring ones when they lie there, else with the gather.
+// source row or two neighbouring ones when they lie there, else one by one.
 __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t* bits,
                                                             std::int32_t stride, __m256i row,
                                                             __m256i at) {
@@ -146,8 +156,45 @@ __attribute__((target("avx2"))) inline __m256i PickFromRows(const std::uint32_t*
         }
         row = _mm256_blendv_epi8(_mm256_set1_epi32(first), _mm256_set1_epi32(last), onLast);
     }
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at);
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
+    // Read one by one: quicker here than the processor's gather.
+    alignas(32) std::int32_t at8[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at8),
+                       _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(stride)), at));
+    return _mm256_setr_epi32(std::int32_t(bits[at8[0]]), std::int32_t(bits[at8[1]]),
+                             std::int32_t(bits[at8[2]]), std::int32_t(bits[at8[3]]),
+                             std::int32_t(bits[at8[4]]), std::int32_t(bits[at8[5]]),
+                             std::int32_t(bits[at8[6]]), std::int32_t(bits[at8[7]]));
+}
+
+// Asks for the cache lines of the first and the last of eight pixels (at offsets from bits).
+// Always inlined, like FetchCorners: the compiler takes a call that only asks for cache lines
+// for one that does nothing, and drops it.
+__attribute__((target("avx2"), always_inline)) inline void FetchEnds(const std::uint32_t* bits,
+                                                                     __m256i at) {
+    _mm_prefetch(reinterpret_cast<const char*>(bits + _mm256_extract_epi32(at, 0)), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + _mm256_extract_epi32(at, 7)), _MM_HINT_T0);
+}
+
+// Asks for the cache lines that PickFromRows reads for eight pixels at offsets `at` from bits,
+// in columns `columns` of rows `rows`: the first and the last column in the first and in the
+// last pixel's row, or where the pixels lie farther apart, each pixel's line.
+__attribute__((target("avx2"), always_inline)) inline void FetchCorners(const std::uint32_t* bits,
+                                                                        __m256i at, __m256i columns,
+                                                                        __m256i rows) {
+    const std::int32_t first = _mm256_extract_epi32(at, 0), last = _mm256_extract_epi32(at, 7);
+    const std::int32_t across = _mm256_extract_epi32(columns, 7) - _mm256_extract_epi32(columns, 0);
+    const std::int32_t apart = _mm256_extract_epi32(rows, 7) - _mm256_extract_epi32(rows, 0);
+    if ((across >= 16 || across <= -16 || apart > 1 || apart < -1)) {
+        alignas(32) std::int32_t each[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(each), at);
+        for (const std::int32_t k : each)
+            _mm_prefetch(reinterpret_cast<const char*>(bits + k), _MM_HINT_T0);
+        return;
+    }
+    _mm_prefetch(reinterpret_cast<const char*>(bits + first), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + first + across), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + last - across), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(bits + last), _MM_HINT_T0);
 }
 
 // The last pixels of a run, as GatherScalar draws them: the same operations in double
@@ -186,7 +233,8 @@ __attribute__((target("avx2"), noinline)) void GatherTailAvx2(const std::uint32_
 __attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, std::int32_t stride,
                                                     const TRect& area, const RowMap& m,
                                                     std::int32_t first, std::int32_t n,
-                                                    std::uint32_t* out) {
+                                                    std::uint32_t* out, const RowMap* later,
+                                                    std::int32_t laterFirst) {
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 u0 = _mm256_set1_ps(float(m.U)), v0 = _mm256_set1_ps(float(m.V));
     const __m256 du = _mm256_set1_ps(float(m.dU)), dv = _mm256_set1_ps(float(m.dV));
@@ -196,8 +244,25 @@ __attribute__((target("avx2,fma"))) void GatherAvx2(const std::uint32_t* bits, s
     const __m256i rowStep = _mm256_set1_epi32(stride);
     const auto* base = reinterpret_cast<const int*>(bits);
     const bool affine = m.dW == 0;
+    // The row below, roughly (only where to fetch from).
+    const RowMap& l = later ? *later : m;
+    const __m256 lu0 = _mm256_set1_ps(float(l.U)), lv0 = _mm256_set1_ps(float(l.V));
+    const __m256 ldu = _mm256_set1_ps(float(l.dU)), ldv = _mm256_set1_ps(float(l.dV));
+    const __m256 ldw = _mm256_set1_ps(float(l.dW));
     std::int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
+        if (later) {
+            const __m256 k = _mm256_add_ps(_mm256_set1_ps(float(laterFirst + i)), lane);
+            __m256 u = _mm256_fmadd_ps(k, ldu, lu0), v = _mm256_fmadd_ps(k, ldv, lv0);
+            if (!affine) {
+                const __m256 inv = _mm256_rcp_ps(_mm256_fmadd_ps(k, ldw, one));
+                u = _mm256_mul_ps(u, inv);
+                v = _mm256_mul_ps(v, inv);
+            }
+            const __m256i cu = _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(u), x1), x0);
+            const __m256i cv = _mm256_max_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(v), y1), y0);
+            FetchEnds(bits, _mm256_add_epi32(_mm256_mullo_epi32(cv, rowStep), cu));
+        }
         const __m256 k = _mm256_add_ps(_mm256_set1_ps(float(first + i)), lane);
         __m256 u = _mm256_fmadd_ps(k, du, u0), v = _mm256_fmadd_ps(k, dv, v0);
         if (!affine) {
@@ -241,13 +306,19 @@ __attribute__((target("avx2"), noinline)) void ColumnsTailAvx2(
 __attribute__((target("avx2,fma"))) void ColumnsAvx2(const std::uint32_t* bits, std::int32_t stride,
                                                      const TRect& area, const std::int32_t* columns,
                                                      const float* a, const float* b, float yc,
-                                                     std::int32_t n, std::uint32_t* out) {
-    const __m256 y = _mm256_set1_ps(yc);
+                                                     float ahead, std::int32_t n,
+                                                     std::uint32_t* out) {
+    const __m256 y = _mm256_set1_ps(yc), later = _mm256_set1_ps(ahead);
     const __m256i top = _mm256_set1_epi32(area.Top), bottom = _mm256_set1_epi32(area.Bottom - 1);
+    const __m256i rowStep = _mm256_set1_epi32(stride);
     std::int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
-        const __m256 v = _mm256_fmadd_ps(y, _mm256_loadu_ps(b + i), _mm256_loadu_ps(a + i));
+        const __m256 bv = _mm256_loadu_ps(b + i), av = _mm256_loadu_ps(a + i);
+        const __m256i below = _mm256_max_epi32(
+            _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_fmadd_ps(later, bv, av)), bottom), top);
+        FetchCorners(bits, _mm256_add_epi32(_mm256_mullo_epi32(below, rowStep), at), at, below);
+        const __m256 v = _mm256_fmadd_ps(y, bv, av);
         const __m256i row =
             _mm256_max_epi32(_mm256_min_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(v)), bottom), top);
         const __m256i pixels = PickFromRows(bits, stride, row, at);
@@ -399,9 +470,15 @@ bool DrawNearest(TBitmap32& dest, const TBitmap32& src, const TFloatRect& from, 
             } else if (row.Kind == Row::Columns) {
                 const auto at = std::size_t(xs - bx0);
                 kernels.Columns(bits, stride, area, columns.data() + at, rowAt.data() + at,
-                                rowStep.data() + at, float(y + 0.5), n, out);
+                                rowStep.data() + at, float(y + 0.5), float(y + 0.5 + kAheadRows), n,
+                                out);
             } else {
-                kernels.Gather(bits, stride, area, map, first, n, out);
+                const std::int32_t below = y + kAheadRows;
+                const Row* later = below < by1 ? &spans[std::size_t(below - by0)] : nullptr;
+                if (later && (later->Kind != Row::Gather || later->First >= later->End))
+                    later = nullptr;
+                kernels.Gather(bits, stride, area, map, first, n, out,
+                               later ? &later->Map : nullptr, later ? xs - later->First : 0);
             }
             if (blend)
                 pixelrows::Blend(dest.Scanline(y) + xs, scratch.data(), std::size_t(n), master);

@@ -72,6 +72,7 @@ void TTransThread::StartFrame() {
     passBefore_ = std::move(lastPass_);
     lastPass_ = {};
     damage_ = {};
+    damageLimit_.reset();
     framed_ = false;
     repeated_ = false;
 }
@@ -82,6 +83,10 @@ void TTransThread::EndFrame() {
     // A frame drawn other than from the persistent picture may have changed anywhere.
     if (framed_ && !lastPass_) return;
     damage_ = FrameImage.BoundsRect();
+    if (damageLimit_ && lastPass_ && !framed_) {
+        damage_ = damageLimit_->Intersect(damage_);
+        if (damage_.IsEmpty()) damage_ = {};
+    }
     diverged_ = true;
 }
 
@@ -135,7 +140,10 @@ void TTransThread::ComposeInto(TBitmap32& dest, const TRect& rect, TBandWorkers*
             band(r.Top, r.Bottom);
         return;
     }
-    if (lastPass_ && r == whole && dest.BoundsRect() == whole) {
+    // A pass that composes the whole frame writes it straight into dest: over the frame before,
+    // a part that holds all the frame changed is the whole frame.
+    const bool holdsRest = holdsFrameBefore && r.Intersect(damage_) == damage_;
+    if (lastPass_ && (r == whole || holdsRest) && dest.BoundsRect() == whole) {
         passOverFrameBefore_ = holdsFrameBefore;
         lastPass_(dest, whole);
         passOverFrameBefore_ = false;

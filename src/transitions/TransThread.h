@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "render/Bitmap32.h"
@@ -64,6 +65,9 @@ class TTransThread {
     bool PassOverFrameBefore() const { return passOverFrameBefore_; }
     // The part of the frame that differs from the frame before it.
     TRect Damage() const { return damage_; }
+    // The frame being drawn, composed whole by its last pass, differs from the frame drawn
+    // before it only within `r`.
+    void LimitDamage(const TRect& r) { damageLimit_ = r; }
 
     int EffectIndex = 0;
     TBitmap32 NewImage;
@@ -105,6 +109,7 @@ class TTransThread {
     bool repeated_ = false;
     bool passOverFrameBefore_ = false;
     TRect damage_;
+    std::optional<TRect> damageLimit_;  // LimitDamage's, for the frame being drawn
     bool framed_ = false;               // the frame began from the persistent picture
     bool diverged_ = true;              // FrameImage may differ from Persistent anywhere
     std::vector<TRect> notPersistent_;  // where it differs otherwise, since the frame began

@@ -336,6 +336,48 @@ TEST(MonitorPresenter, ASpinningPictureLeavesNothingOfWhatWasDrawnOverItsFrames)
     engine.Advance(now + 16);
 }
 
+TEST(MonitorPresenter, AShrinkingSpinningPictureRepaintsWhereItWasAndIsOnly) {
+    TransitionRig rig;
+    TTransitionEngine& engine = rig.engine;
+    PresentedWindow& window = rig.window;
+    window.presenter.SetSources(TransitionSources([&] { return &engine; }));
+    window.show();
+    ASSERT_TRUE(WaitExposed(window));
+    // Effect 137: the outgoing picture spins into the middle over the incoming one.
+    ASSERT_TRUE(engine.StartTransition([&](const TBitmap32&) {}, Filled(120, 80, 0xFF00FF00), 137,
+                                       1600, Filled(120, 80, 0xFF0000FF)));
+    window.presenter.Show(true);
+    const std::uint64_t painted = window.presenter.PainterPaints();
+    QRect largest;
+    TBitmap32 before;
+    for (int tick = 0; tick < 90; ++tick) {
+        rig.now += 16;
+        engine.Advance(rig.now);
+        window.presenter.Show(true);
+        const QRect shown = window.presenter.LastShown().boundingRect();
+        if (tick >= 75) largest = largest.united(shown);
+        const TBitmap32& drawn = *engine.CurrentFrame();
+        // The window's image holds the frame, and every pixel that changed was repainted (so
+        // sent to the screen).
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x) {
+                ASSERT_EQ(window.Shown(x, y), drawn.Pixel(x, y).Argb & 0xFFFFFF)
+                    << tick << ": " << x << "," << y;
+                if (!before.Empty() && before.Pixel(x, y).Argb != drawn.Pixel(x, y).Argb) {
+                    ASSERT_TRUE(window.presenter.LastShown().contains(QPoint(x, y)))
+                        << tick << ": " << x << "," << y;
+                }
+            }
+        before = drawn;
+    }
+    // While the picture is small, its old and new places are all that is repainted.
+    EXPECT_TRUE(QRect(30, 15, 60, 50).contains(largest))
+        << largest.x() << "," << largest.y() << " " << largest.width() << "x" << largest.height();
+    EXPECT_EQ(window.presenter.PainterPaints(), painted) << "composed into the window's image";
+    engine.RequestAbort();
+    engine.Advance(rig.now + 16);
+}
+
 }  // namespace
 }  // namespace lumivale
 
