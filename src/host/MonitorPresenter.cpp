@@ -57,8 +57,8 @@ QRegion TMonitorPresenter::FrameDamage() const {
     const QRegion whole(window_.rect());
     TTransitionEngine* transition = sources_.Transition ? sources_.Transition() : nullptr;
     // The next frame of the composed source whose frame the window holds.
-    if (!transition && shown_ == TShown::Bitmap && sources_.Composed && sources_.Frame &&
-        shownSource_ == sources_.Frame())
+    if (!transition && shown_ == TShown::Bitmap && !paintedOver_ && sources_.Composed &&
+        sources_.Frame && shownSource_ == sources_.Frame())
         if (const std::optional<TComposedFrame> composed = sources_.Composed();
             composed && composed->Number == shownFrame_ + 1)
             return QRegion(ToQRect(composed->Damage)) & whole;

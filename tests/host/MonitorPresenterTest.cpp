@@ -178,6 +178,11 @@ TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage)
     int boxX = 10, composedPixels = 0;
     TRect damage;
     TMonitorSources sources = FrameSources(stale);
+    bool notice = false;
+    sources.DrawOver = [&](QPainter& painter) {
+        if (notice) painter.fillRect(100, 0, 20, 10, Qt::blue);
+        return notice;
+    };
     sources.Compose = [&](TBitmap32& dest, const TRect& rect) {
         for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
             for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
@@ -226,6 +231,17 @@ TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage)
     EXPECT_EQ(window.Shown(15, 35), 0x808080u);
     EXPECT_EQ(window.Shown(31, 35), 0xFF0000u);
     EXPECT_EQ(window.Shown(0, 0), 0x808080u) << "the stale bitmap was shown";
+    // A notice drawn over a frame and gone from the next leaves nothing behind.
+    notice = true;
+    ++number;
+    damage = {};
+    window.presenter.Show(true);
+    window.repaint();
+    EXPECT_EQ(window.Shown(110, 5), 0x0000FFu);
+    notice = false;
+    ++number;
+    window.presenter.Show(true);
+    EXPECT_EQ(window.Shown(110, 5), 0x808080u) << "the notice stayed";
     // Painted elsewhere (a grab), the window shows the composed frame too.
     const QImage grabbed = window.grab().toImage();
     EXPECT_EQ(grabbed.pixel(31, 35) & 0xFFFFFF, 0xFF0000u);
