@@ -5,40 +5,16 @@
 #include <functional>
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QElapsedTimer>
-#include <QPaintEvent>
 
+#include "PresentedWindow.h"
 #include "host/MonitorPresenter.h"
 #include "platform/Clock.h"
 
 namespace lumivale {
 namespace {
 
-class PresentedWindow final : public QWidget {
-  public:
-    explicit PresentedWindow(TBandWorkers& bands) : presenter(*this, bands) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        resize(120, 80);
-    }
-    // What the window's image holds at (x, y), without alpha.
-    QRgb Shown(int x, int y) {
-        const auto* image = static_cast<const QImage*>(backingStore()->paintDevice());
-        return image->pixel(x, y) & 0xFFFFFF;
-    }
-    TMonitorPresenter presenter;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override { presenter.Paint(*event); }
-};
-
-bool WaitExposed(QWidget& w) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return w.windowHandle() && w.windowHandle()->isExposed();
-}
+using test::PresentedWindow;
+using test::WaitExposed;
 
 TBitmap32 Filled(std::int32_t w, std::int32_t h, std::uint32_t argb) {
     TBitmap32 b(w, h);

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QElapsedTimer>
-#include <QPaintEvent>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "PresentedWindow.h"
 #include "SaverProcess.h"
 #include "host/MonitorPresenter.h"
 #include "render/Bitmap32Qt.h"
@@ -19,29 +17,12 @@
 namespace lumivale {
 namespace {
 
+using test::PresentedWindow;
+using test::WaitExposed;
+
 // The X server the suite runs on; nothing when Xvfb is missing (the tests skip) or failed.
 std::unique_ptr<test::Xvfb> gServer;
 std::string gMissing;
-
-class PresentedWindow final : public QWidget {
-  public:
-    explicit PresentedWindow(TBandWorkers& bands) : presenter(*this, bands) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(0, 0, 480, 300);
-    }
-    TMonitorPresenter presenter;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override { presenter.Paint(*event); }
-};
-
-bool WaitExposed(QWidget& w) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return w.windowHandle() && w.windowHandle()->isExposed();
-}
 
 // The window's pixels as the X server holds them (red, green, blue).
 QImage OnScreen(QWidget& w) {
@@ -91,7 +72,8 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
     if (!gMissing.empty()) GTEST_SKIP() << gMissing;
     ASSERT_TRUE(gServer && gServer->Ok()) << (gServer ? gServer->Failure() : "no X server");
     TBandWorkers bands;
-    PresentedWindow window(bands);
+    PresentedWindow window(bands, {480, 300});
+    window.move(0, 0);
     // A frame whose every pixel differs from its neighbours: a restore from the wrong place
     // shows.
     TBitmap32 frame(480, 300);
