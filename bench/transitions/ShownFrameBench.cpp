@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "CpuTime.h"
 #include "platform/Clock.h"
 #include "transitions/TransitionEngine.h"
 
@@ -27,11 +28,7 @@ namespace {
 
 using namespace lumivale;
 
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::CpuMs;
 
 // A smooth picture, as photographs and the saver benchmark's gradients are.
 TBitmap32 Picture(std::uint32_t seed) {

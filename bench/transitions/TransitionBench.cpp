@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "platform/Clock.h"
 #include "transitions/EffectCatalogue.h"
 #include "transitions/Families.h"
@@ -20,12 +21,7 @@
 namespace {
 
 using namespace lumivale;
-// Milliseconds of CPU time used by the process.
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::CpuMs;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
