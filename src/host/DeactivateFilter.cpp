@@ -80,6 +80,7 @@ bool TDeactivateFilter::eventFilter(QObject* watched, QEvent* event) {
             input.Kind =
                 event->type() == QEvent::KeyPress ? TInputKind::KeyDown : TInputKind::KeyUp;
             input.Key = KeyOf(k->key());
+            input.Step = PresenterStepForKey(k->key());
             break;
         }
         default:

@@ -51,6 +51,11 @@ TExitDecision DecideExit(const TInput& input, const TSaverConfig& s, const TExit
         if (state.PresentationMode && button && input.Button == TMouseButton::Left &&
             !input.OnToolbar)
             d.NextItem = true;
+        // A presenter's keys step through the slides, as the toolbar's Next and Back do.
+        if (state.PresentationMode && input.Kind == TInputKind::KeyDown) {
+            d.NextItem = d.NextItem || input.Step == TPresenterStep::Next;
+            d.PreviousItem = input.Step == TPresenterStep::Back;
+        }
         d.Exit = (s.ExitKeyboard && key) ||
                  (s.ExitMouseButton && (button || input.Kind == TInputKind::ActivationLost)) ||
                  (s.ExitESC && input.Kind == TInputKind::KeyDown && input.Key == TKey::Escape);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/PresenterKeys.h"
 #include "settings/SaverConfig.h"
 
 namespace lumivale {
@@ -29,7 +30,8 @@ struct TInput {
     QPoint Position;  // desktop coordinates of mouse input
     TMouseButton Button = TMouseButton::Other;
     TKey Key = TKey::Other;
-    bool OnToolbar = false;  // a button press over the presentation toolbar
+    bool OnToolbar = false;                      // a button press over the presentation toolbar
+    TPresenterStep Step = TPresenterStep::None;  // what the key means to a presenter
 };
 
 struct TExitState {
@@ -44,8 +46,9 @@ struct TExitDecision {
     bool ShowCursor = false;
     bool UseF1Url = false;  // the exit address becomes the F1 address
     bool SetWallpaper = false;
-    bool ShowToolbar = false;  // presentation: show the toolbar and arm its hide timer
-    bool NextItem = false;     // presentation: a click outside the toolbar
+    bool ShowToolbar = false;   // presentation: show the toolbar and arm its hide timer
+    bool NextItem = false;      // presentation: a click outside the toolbar, or a key forward
+    bool PreviousItem = false;  // presentation: a key back (the toolbar's Back)
     std::optional<QPoint> NewStartPoint;
     bool Ignored = false;  // suspended: nothing at all happens, not even a finish request
 };

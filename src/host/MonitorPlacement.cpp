@@ -2,8 +2,6 @@
 
 #include <QScreen>
 
-#include "platform/Platform.h"
-
 namespace lumivale {
 
 void PlaceOnMonitor(QWidget& window, QScreen* screen, const QRect& monitorBounds) {
@@ -11,9 +9,10 @@ void PlaceOnMonitor(QWidget& window, QScreen* screen, const QRect& monitorBounds
     // it again there when the two screens do not share one desktop.
     if (screen != nullptr) window.setScreen(screen);
     window.setGeometry(monitorBounds);
-    // A Wayland client cannot place its windows: it asks the compositor for the whole output,
-    // over its panels, through the full-screen state on that output's screen.
-    if (IsWaylandPlatform()) window.setWindowState(Qt::WindowFullScreen);
+    // The full-screen state on that screen, too: a Wayland client cannot place its windows and
+    // asks the compositor for the whole output this way, and an X11 window manager keeps a
+    // full-screen window above its panels.
+    window.setWindowState(Qt::WindowFullScreen);
 }
 
 }  // namespace lumivale

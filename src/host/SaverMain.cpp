@@ -458,6 +458,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
         }
     }
     if (d.NextItem && slideshow_) slideshow_->Next();
+    if (d.PreviousItem && slideshow_) slideshow_->Back();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     if (d.SetWallpaper) SetCurrentImageAsWallpaper();
     if (d.Exit) endedByInput_ = true;

@@ -3,7 +3,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/Platform.h"
+#include "platform/WaylandIdleInhibit.h"
+
 // Xlib's macros (None, Status, Bool) come after every Qt header.
 #include <X11/Xlib.h>
-#include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
 namespace lumivale {
@@ -21,8 +23,15 @@ namespace {
 
 constexpr const char* kFreedesktop = "org.freedesktop.ScreenSaver";
 constexpr const char* kGnome = "org.gnome.SessionManager";
-// GNOME's inhibit flag for "the session is not to be marked idle".
-constexpr std::uint32_t kGnomeInhibitIdle = 8;
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+// GNOME's and the portal's inhibit flag for "the session is not to be marked idle".
+constexpr std::uint32_t kInhibitIdle = 8;
+
+// A Flatpak sandbox marks itself with this file at the root of its file system.
+bool InSandbox() {
+    std::error_code ignored;
+    return std::filesystem::exists("/.flatpak-info", ignored);
+}
 
 // Whether a session bus can be reached without starting one: libdbus would otherwise start a
 // bus of its own through X11 autolaunch, which outlives the saver.
@@ -44,6 +53,13 @@ Display* X11Display() {
 }  // namespace
 
 TBlankerInhibit::TBlankerInhibit(const std::string& appName, const std::string& reason) {
+    if (IsWaylandPlatform()) {
+        wayland_ = std::make_unique<TWaylandIdleInhibit>();
+        if (!wayland_->Available())
+            std::cerr << "The compositor's idle daemon is not held off: it offers no "
+                         "idle-inhibit protocol"
+                      << std::endl;
+    }
     InhibitOnBus(appName, reason);
     SuspendX11();
 }
@@ -51,34 +67,40 @@ TBlankerInhibit::TBlankerInhibit(const std::string& appName, const std::string& 
 TBlankerInhibit::~TBlankerInhibit() {
     ReleaseOnBus();
     ResumeX11();
+    wayland_.reset();
+}
+
+bool TBlankerInhibit::HeldByCompositor() const {
+    return wayland_ && wayland_->Available();
 }
 
 void TBlankerInhibit::InhibitOnBus(const std::string& appName, const std::string& reason) {
     if (!SessionBusNamed()) {
-        std::cerr << "The desktop's screen saver is not held off: there is no session bus"
-                  << std::endl;
+        if (!HeldByCompositor())
+            std::cerr << "The desktop's screen saver is not held off: there is no session bus"
+                      << std::endl;
         reported_ = true;
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        std::cerr << "The desktop's screen saver is not held off: the session bus cannot be "
-                     "reached ("
-                  << bus.lastError().message().toStdString() << ")" << std::endl;
+        if (!HeldByCompositor())
+            std::cerr << "The desktop's screen saver is not held off: the session bus cannot be "
+                         "reached ("
+                      << bus.lastError().message().toStdString() << ")" << std::endl;
         reported_ = true;
         return;
     }
     const QString app = QString::fromStdString(appName);
     const QString why = QString::fromStdString(reason);
     // Asked without waiting: the answers arrive while the show starts.
-    const auto ask = [&](const char* service, const char* path, const char* release,
-                         const QVariantList& args) {
+    const auto ask = [&](const char* service, const char* path, const char* interface,
+                         const QVariantList& args, auto makeRelease) {
         auto hold = std::make_unique<Hold>();
         hold->Service = service;
-        hold->Path = path;
-        hold->Release = release;
+        hold->MakeRelease = std::move(makeRelease);
         QDBusMessage call =
-            QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Inhibit"));
+            QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Inhibit"));
         call.setArguments(args);
         hold->Pending =
             std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, kBusTimeoutMs));
@@ -87,30 +109,52 @@ void TBlankerInhibit::InhibitOnBus(const std::string& appName, const std::string
                          [this, raw] { Answered(*raw); });
         holds_.push_back(std::move(hold));
     };
-    ask(kFreedesktop, "/org/freedesktop/ScreenSaver", "UnInhibit", {app, why});
-    ask(kGnome, "/org/gnome/SessionManager", "Uninhibit",
-        {app, std::uint32_t{0}, why, kGnomeInhibitIdle});
+    // The cookie of the answer goes back with the release.
+    const auto byCookie = [](const char* service, const char* path, const char* release) {
+        return [=](const QDBusMessage& answer) {
+            QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, release);
+            call << QDBusPendingReply<std::uint32_t>(answer).value();
+            return call;
+        };
+    };
+    ask(kFreedesktop, "/org/freedesktop/ScreenSaver", kFreedesktop, {app, why},
+        byCookie(kFreedesktop, "/org/freedesktop/ScreenSaver", "UnInhibit"));
+    ask(kGnome, "/org/gnome/SessionManager", kGnome, {app, std::uint32_t{0}, why, kInhibitIdle},
+        byCookie(kGnome, "/org/gnome/SessionManager", "Uninhibit"));
+    // A sandboxed saver may reach neither service: the portal asks on its behalf, and its
+    // answer is a request object that is closed to give the hold back.
+    if (InSandbox()) {
+        const QVariantMap options{{QStringLiteral("reason"), why}};
+        ask(kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Inhibit",
+            {QString(), kInhibitIdle, options}, [](const QDBusMessage& answer) {
+                const QDBusObjectPath handle = QDBusPendingReply<QDBusObjectPath>(answer).value();
+                return QDBusMessage::createMethodCall(kPortal, handle.path(),
+                                                      "org.freedesktop.portal.Request", "Close");
+            });
+    }
 }
 
 void TBlankerInhibit::Answered(Hold& hold) {
     if (!hold.Pending) return;
-    const QDBusPendingReply<std::uint32_t> reply = *hold.Pending;
+    const QDBusMessage answer = hold.Pending->reply();
     hold.Pending.release()->deleteLater();
-    if (reply.isError()) {
+    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
+        hold.Release = hold.MakeRelease(answer);
+    else
         hold.Failed = true;
-    } else {
-        hold.Cookie = reply.value();
-        hold.Held = true;
-    }
     bool anyHeld = false, allAnswered = true;
     for (const auto& h : holds_) {
-        anyHeld = anyHeld || h->Held;
-        allAnswered = allAnswered && (h->Held || h->Failed);
+        anyHeld = anyHeld || h->Release.has_value();
+        allAnswered = allAnswered && (h->Release || h->Failed);
     }
     if (allAnswered && !anyHeld && !reported_) {
         reported_ = true;
-        std::cerr << "The desktop's screen saver is not held off: neither " << kFreedesktop
-                  << " nor " << kGnome << " answers on the session bus" << std::endl;
+        if (!HeldByCompositor()) {
+            std::cerr << "The desktop's screen saver is not held off: neither " << kFreedesktop
+                      << " nor " << kGnome;
+            if (holds_.size() > 2) std::cerr << " nor " << kPortal;
+            std::cerr << " answers on the session bus" << std::endl;
+        }
     }
 }
 
@@ -124,16 +168,13 @@ void TBlankerInhibit::ReleaseOnBus() {
             hold->Pending->waitForFinished();
             Answered(*hold);
         }
-        if (!hold->Held) continue;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(hold->Service, hold->Path, hold->Service, hold->Release);
-        call << hold->Cookie;
-        const QDBusMessage answer = bus.call(call, QDBus::Block, kBusTimeoutMs);
+        if (!hold->Release) continue;
+        const QDBusMessage answer = bus.call(*hold->Release, QDBus::Block, kBusTimeoutMs);
         if (answer.type() == QDBusMessage::ErrorMessage)
             std::cerr << "The hold on the desktop's screen saver could not be released ("
                       << hold->Service << ": " << answer.errorMessage().toStdString() << ")"
                       << std::endl;
-        hold->Held = false;
+        hold->Release.reset();
     }
     holds_.clear();
 }
@@ -142,17 +183,11 @@ void TBlankerInhibit::SuspendX11() {
     Display* display = X11Display();
     if (display == nullptr) return;
     int event = 0, error = 0;
+    // The suspension holds the display's power saving off too, and the server lifts it when this
+    // client's connection closes, however the saver ends.
     if (XScreenSaverQueryExtension(display, &event, &error)) {
         XScreenSaverSuspend(display, True);
         x11Suspended_ = true;
-    }
-    if (DPMSQueryExtension(display, &event, &error) && DPMSCapable(display)) {
-        CARD16 level = 0;
-        BOOL on = False;
-        if (DPMSInfo(display, &level, &on) && on) {
-            DPMSDisable(display);
-            dpmsWasOn_ = true;
-        }
     }
     XFlush(display);
 }
@@ -160,7 +195,6 @@ void TBlankerInhibit::SuspendX11() {
 void TBlankerInhibit::ResumeX11() {
     Display* display = X11Display();
     if (display == nullptr) return;
-    if (dpmsWasOn_) DPMSEnable(display);
     if (x11Suspended_) XScreenSaverSuspend(display, False);
     XFlush(display);
 }

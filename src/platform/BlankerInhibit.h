@@ -1,19 +1,25 @@
 #pragma once
 // Holds the desktop's own blanker off while a show runs, the way media players do: an Inhibit
 // on the session bus with the freedesktop screen-saver service and with GNOME's session manager
-// (idle flag), and on X11 the server's screen saver suspended and display power saving off.
-// Everything is undone when the object goes: each cookie is given back with UnInhibit, and
-// display power saving is switched on again if it was on. A missing bus or service is no error:
-// one line on stderr says what is not held off.
+// (idle flag), inside a Flatpak sandbox also through the desktop portal, on Wayland the
+// idle-inhibit protocol on every show window, and on X11 the server's screen saver (with its
+// display power saving) suspended. Only by means that the bus, the compositor or the X server
+// release when the saver dies: nothing server-wide is switched off that a killed saver would
+// leave behind. Everything is undone when the object goes. A missing bus or service is no
+// error: one line on stderr says what is not held off.
+#include <QDBusMessage>
 #include <QObject>
-#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QDBusPendingCallWatcher;
 
 namespace lumivale {
+
+class TWaylandIdleInhibit;
 
 class TBlankerInhibit {
   public:
@@ -29,11 +35,10 @@ class TBlankerInhibit {
   private:
     struct Hold {
         const char* Service;
-        const char* Path;
-        const char* Release;                               // the method that gives the cookie back
+        // The call that gives the hold back, made from the Inhibit's answer.
+        std::function<QDBusMessage(const QDBusMessage& answer)> MakeRelease;
         std::unique_ptr<QDBusPendingCallWatcher> Pending;  // the Inhibit, until answered
-        std::uint32_t Cookie = 0;
-        bool Held = false;
+        std::optional<QDBusMessage> Release;               // once held
         bool Failed = false;
     };
     void InhibitOnBus(const std::string& appName, const std::string& reason);
@@ -41,12 +46,14 @@ class TBlankerInhibit {
     void ReleaseOnBus();
     void SuspendX11();
     void ResumeX11();
+    // Whether the compositor holds its idle daemon off itself: the bus's silence is no loss.
+    bool HeldByCompositor() const;
 
     QObject context_;  // receives the bus's answers; gone before the holds
     std::vector<std::unique_ptr<Hold>> holds_;
+    std::unique_ptr<TWaylandIdleInhibit> wayland_;
     bool reported_ = false;
     bool x11Suspended_ = false;
-    bool dpmsWasOn_ = false;
 };
 
 }  // namespace lumivale

@@ -24,6 +24,7 @@ class TSystemAudioPlayer final : public TAudioPlayer {
                 if (!midi_) {
                     midi_ = std::make_unique<TMidiPlayer>();
                     midi_->OnEnded = [this](bool ok) { Ended(ok); };
+                    midi_->OnNoSoundServer = [this] { NoSoundServer(); };
                 }
                 midi_->SetVolume(volume_);
                 return midi_->Play(file);
@@ -31,6 +32,7 @@ class TSystemAudioPlayer final : public TAudioPlayer {
             if (!media_) {
                 media_ = std::make_unique<TMpvPlayer>(TMpvPlayer::TKind::Audio);
                 media_->OnEnded = [this](bool ok) { Ended(ok); };
+                media_->OnNoSoundServer = [this] { NoSoundServer(); };
             }
             media_->SetVolume(volume_);
             return media_->Open(file);
@@ -52,6 +54,9 @@ class TSystemAudioPlayer final : public TAudioPlayer {
   private:
     void Ended(bool ok) {
         if (OnEnded) OnEnded(ok);
+    }
+    void NoSoundServer() {
+        if (OnNoSoundServer) OnNoSoundServer();
     }
     int volume_ = 100;
     std::unique_ptr<TMidiPlayer> midi_;

@@ -20,6 +20,8 @@ class TAudioPlayer {
 
     // The track ended by itself: `ok` when it played to its end, false when it failed.
     std::function<void(bool ok)> OnEnded;
+    // No sound server answered when a track began (the libraries say nothing themselves).
+    std::function<void()> OnNoSoundServer;
 };
 
 using TAudioPlayerFactory = std::function<std::unique_ptr<TAudioPlayer>()>;

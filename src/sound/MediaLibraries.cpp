@@ -39,6 +39,12 @@ TFluidLibrary OpenFluid() {
 #define LUMIVALE_FIND(name) Find(handle, #name, library.name);
     LUMIVALE_FLUID_FUNCTIONS(LUMIVALE_FIND)
 #undef LUMIVALE_FIND
+    // The synthesiser's own messages ("Failed to create PulseAudio connection") stay off the
+    // saver's stderr: a failure reaches the saver as a null result, and the saver says it in
+    // its own words.
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+        library.fluid_set_log_function(
+            level, [](int, const char*, void*) {}, nullptr);
     return library;
 }
 

@@ -13,24 +13,26 @@
 
 namespace lumivale {
 
-#define LUMIVALE_MPV_FUNCTIONS(X)                                                                 \
-    X(mpv_command)                                                                                \
-    X(mpv_create)                                                                                 \
-    X(mpv_get_property) X(mpv_initialize) X(mpv_render_context_create) X(mpv_render_context_free) \
-        X(mpv_render_context_render) X(mpv_render_context_set_update_callback)                    \
-            X(mpv_render_context_update) X(mpv_set_option_string) X(mpv_set_property)             \
-                X(mpv_set_property_string) X(mpv_set_wakeup_callback) X(mpv_terminate_destroy)    \
+#define LUMIVALE_MPV_FUNCTIONS(X)                                                              \
+    X(mpv_command)                                                                             \
+    X(mpv_create)                                                                              \
+    X(mpv_get_property)                                                                        \
+    X(mpv_initialize) X(mpv_render_context_create) X(mpv_render_context_free)                  \
+        X(mpv_render_context_render) X(mpv_render_context_set_update_callback)                 \
+            X(mpv_render_context_update) X(mpv_set_option_string) X(mpv_set_property)          \
+                X(mpv_set_property_string) X(mpv_set_wakeup_callback) X(mpv_terminate_destroy) \
                     X(mpv_wait_event)
 
-#define LUMIVALE_FLUID_FUNCTIONS(X)                                                              \
-    X(delete_fluid_audio_driver)                                                                 \
-    X(delete_fluid_player)                                                                       \
-    X(delete_fluid_settings) X(delete_fluid_synth) X(fluid_free) X(fluid_is_midifile)            \
-        X(fluid_player_add) X(fluid_player_get_status) X(fluid_player_play) X(fluid_player_stop) \
-            X(fluid_settings_dupstr) X(fluid_settings_setnum) X(fluid_settings_setstr)           \
-                X(fluid_synth_set_gain) X(fluid_synth_sfload) X(fluid_synth_system_reset)        \
-                    X(new_fluid_audio_driver) X(new_fluid_player) X(new_fluid_settings)          \
-                        X(new_fluid_synth)
+#define LUMIVALE_FLUID_FUNCTIONS(X)                                                           \
+    X(delete_fluid_audio_driver)                                                              \
+    X(delete_fluid_player)                                                                    \
+    X(delete_fluid_settings)                                                                  \
+    X(delete_fluid_synth) X(fluid_free) X(fluid_is_midifile) X(fluid_player_add)              \
+        X(fluid_player_get_status) X(fluid_set_log_function) X(fluid_player_play)             \
+            X(fluid_player_stop) X(fluid_settings_dupstr) X(fluid_settings_setnum)            \
+                X(fluid_settings_setstr) X(fluid_synth_set_gain) X(fluid_synth_sfload)        \
+                    X(fluid_synth_system_reset) X(new_fluid_audio_driver) X(new_fluid_player) \
+                        X(new_fluid_settings) X(new_fluid_synth)
 
 #define LUMIVALE_LIBRARY_FUNCTION(name) decltype(&::name) name = nullptr;
 struct TMpvLibrary {

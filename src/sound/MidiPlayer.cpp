@@ -86,7 +86,10 @@ bool TMidiPlayer::Play(const std::filesystem::path& file) {
         player_.reset();
         return false;
     }
-    if (!output_) output_.reset(Fluid().new_fluid_audio_driver(settings_.get(), synth_.get()));
+    if (!output_) {
+        output_.reset(Fluid().new_fluid_audio_driver(settings_.get(), synth_.get()));
+        if (!output_ && OnNoSoundServer) OnNoSoundServer();
+    }
     if (!output_ || Fluid().fluid_player_play(player_.get()) != FLUID_OK) {
         Close();
         return false;

@@ -201,6 +201,11 @@ void TMpvPlayer::DrainEvents() {
                     end->reason != MPV_END_FILE_REASON_ERROR)
                     break;
                 current_ = 0;
+                if (end->reason == MPV_END_FILE_REASON_ERROR &&
+                    end->error == MPV_ERROR_AO_INIT_FAILED && OnNoSoundServer) {
+                    OnNoSoundServer();
+                    if (!alive) return;
+                }
                 if (OnEnded) OnEnded(end->reason == MPV_END_FILE_REASON_EOF);
                 break;
             }

@@ -37,6 +37,8 @@ class TMpvPlayer final : public QObject {
 
     // The file ended: ok when it played to its end, false when it could not be played.
     std::function<void(bool ok)> OnEnded;
+    // The file could not be played because no sound server answered (just before OnEnded).
+    std::function<void()> OnNoSoundServer;
     // A video's frame size became known; 0 x 0 once loaded when the file has no picture track.
     std::function<void(int width, int height)> OnVideoSize;
 

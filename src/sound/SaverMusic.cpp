@@ -52,6 +52,14 @@ void TSaverMusic::Start() {
         PlayFrom(order_.CurrentMelody);
 }
 
+void TSaverMusic::SayNoSoundServer() {
+    if (noSoundServerSaid_) return;
+    noSoundServerSaid_ = true;
+    std::cerr << "No sound server answers (PulseAudio, or PipeWire's PulseAudio service): the "
+                 "music and sounds are not heard"
+              << std::endl;
+}
+
 void TSaverMusic::RemoveMelodyFile() {
     if (melodyUnpacked_) RemoveTemporaryFile(melodyFile_);
     melodyFile_.clear();
@@ -63,6 +71,7 @@ bool TSaverMusic::LoadMelody(std::int32_t index) {
     if (!sndPlay_) {
         sndPlay_ = setup_.MakePlayer ? setup_.MakePlayer() : MakeSystemAudioPlayer();
         sndPlay_->OnEnded = [this](bool) { SndPlayNotify(); };
+        sndPlay_->OnNoSoundServer = [this] { SayNoSoundServer(); };
     }
     sndPlay_->Close();
     RemoveMelodyFile();
@@ -103,6 +112,8 @@ void TSaverMusic::SndPlayNotify() {
     try {
         if (sndPlay_) sndPlay_->Close();
         RemoveMelodyFile();
+        // Without a sound server no melody would be heard: the music ends.
+        if (noSoundServerSaid_) return;
         const TSaverConfig& c = setup_.Config;
         const std::int32_t next =
             order_.Next(MelodyCount(), c.Loop, c.ShuffleMelody, *setup_.Random);
@@ -117,8 +128,10 @@ void TSaverMusic::LoadEnterSound(std::int32_t index) {
     const auto& sounds = setup_.Package->EnterSounds;
     if (index < 0 || index >= std::int32_t(sounds.size())) return;
     try {
-        if (!enterSndPlay_)
+        if (!enterSndPlay_) {
             enterSndPlay_ = setup_.MakePlayer ? setup_.MakePlayer() : MakeSystemAudioPlayer();
+            enterSndPlay_->OnNoSoundServer = [this] { SayNoSoundServer(); };
+        }
         enterSndPlay_->Close();
         RemoveTemporaryFile(enterSoundFile_);
         enterSoundFile_.clear();

@@ -61,6 +61,8 @@ class TSaverMusic {
     // Plays from `index` on, passing over what cannot be played.
     void PlayFrom(std::int32_t index);
     void RemoveMelodyFile();
+    // Says once that no sound server answers, whichever player found it first.
+    void SayNoSoundServer();
 
     TSaverMusicSetup setup_;
     std::unique_ptr<FileByteSource> source_;
@@ -74,6 +76,7 @@ class TSaverMusic {
     std::filesystem::path melodyFile_;      // what SndPlay plays
     bool melodyUnpacked_ = false;           // melodyFile_ came from the package
     std::filesystem::path enterSoundFile_;  // what EnterSndPlay played last
+    bool noSoundServerSaid_ = false;
 };
 
 // An extension fit to end a temporary file name: a dot and one to seven letters or digits.

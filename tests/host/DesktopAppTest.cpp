@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QImage>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -49,27 +47,10 @@ QImage ScreenOf(const ScratchDir& dir, const std::string& display) {
     return QImage(QString::fromStdString(shot.string()));
 }
 
-// The root window's pixels at the points, read straight from the X server (a screenshot through
-// Qt sees only its first screen when RandR splits the root into monitors).
 bool RootAllRed(const std::string& display, const std::vector<QPoint>& points) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    bool red = !xcb_connection_has_error(c);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    for (const QPoint p : points) {
-        if (!red) break;
-        xcb_get_image_reply_t* image = xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(p.x()),
-                          static_cast<std::int16_t>(p.y()), 1, 1, ~0u),
-            nullptr);
-        std::uint32_t pixel = 0;
-        if (image != nullptr && xcb_get_image_data_length(image) >= 4)
-            std::memcpy(&pixel, xcb_get_image_data(image), 4);
-        std::free(image);
-        red = (pixel & 0xFFFFFF) == kRed;
-    }
-    xcb_disconnect(c);
-    return red;
+    for (const QPoint p : points)
+        if (RootPixel(display, p) != kRed) return false;
+    return true;
 }
 
 template <class Condition>
@@ -230,8 +211,9 @@ TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {
         const std::string gnome = service.WaitForCall("org.gnome.SessionManager Inhibit", seen);
         EXPECT_NE(freedesktop.find("| A slideshow is running = "), std::string::npos) << what;
         EXPECT_NE(gnome.find("flags 8 = "), std::string::npos) << what;
+        // The server-wide setting stays as it was: the saver suspends the blanker instead.
         if (dpms) {
-            EXPECT_FALSE(dpmsOn()) << what;
+            EXPECT_TRUE(dpmsOn()) << what;
         }
         saver.Signal(SIGTERM);
         ASSERT_EQ(saver.WaitForExit(), 0) << what << saver.Stderr();

@@ -1,8 +1,11 @@
 #include "host/DesktopParts.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QImage>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -101,6 +104,97 @@ QImage Weston::Screenshot() const {
         if (entry.path().extension() == ".png")
             return QImage(QString::fromStdString(entry.path().string()));
     return {};
+}
+
+std::optional<QRgb> RootPixel(const std::string& display, QPoint point) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    std::optional<QRgb> pixel;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(point.x()),
+                          static_cast<std::int16_t>(point.y()), 1, 1, ~0u),
+            nullptr);
+        std::uint32_t value = 0;
+        if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
+            std::memcpy(&value, xcb_get_image_data(image), 4);
+            pixel = value & 0xFFFFFF;
+        }
+        std::free(image);
+    }
+    xcb_disconnect(c);
+    return pixel;
+}
+
+OrdinaryUser::OrdinaryUser() : root_(geteuid() == 0) {
+    uid_ = root_ ? 65534 : geteuid();
+    gid_ = root_ ? 65534 : getegid();
+    if (root_ && !HaveProgram("setpriv")) missing_ = "needs setpriv to run as a user";
+}
+
+std::vector<std::string> OrdinaryUser::Command(const std::vector<std::string>& argv) const {
+    if (!root_) return argv;
+    std::vector<std::string> command{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     "--"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+bool OrdinaryUser::Own(const std::filesystem::path& path) const {
+    return chown(path.c_str(), uid_, gid_) == 0 &&
+           chmod(path.c_str(), std::filesystem::is_directory(path) ? 0700 : 0755) == 0;
+}
+
+Sway::Sway(const ScratchDir& dir, const OrdinaryUser& user, int width, int height) {
+    if (!HaveProgram("sway") || !user.Missing().empty()) return;
+    runtime_ = dir / "sway-runtime";
+    std::filesystem::create_directories(runtime_);
+    const auto config = dir / "sway-config";
+    std::ofstream(config) << "output * mode --custom " << width << "x" << height << "\n"
+                          << "bar {\n  position top\n  status_command while true; do echo "
+                             "bar; sleep 60; done\n}\n";
+    if (!user.Own(runtime_) || !user.Own(config)) return;
+    socket_ = "lumivale-test-sway";
+    const std::vector<std::string> argv =
+        user.Command({"sway", "--config", config.string(), "--debug"});
+    process_ = std::make_unique<SaverProcess>(
+        dir, argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()),
+        std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()},
+                                           {"HOME", runtime_.string()},
+                                           {"WLR_BACKENDS", "headless"},
+                                           {"WLR_RENDERER", "pixman"},
+                                           {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"SWAYSOCK", (runtime_ / "sway-ipc.sock").string()},
+                                           {"DISPLAY", ""}});
+    // sway names its socket "wayland-N"; the first one it makes is the one.
+    ok_ = WaitUntil(
+              [&] {
+                  for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
+                      const std::string name = entry.path().filename().string();
+                      if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) {
+                          socket_ = name;
+                          return true;
+                      }
+                  }
+                  return !process_->Running();
+              },
+              10s) &&
+          process_->Running();
+}
+
+std::map<std::string, std::string> Sway::ClientEnv() const {
+    return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_.string()}};
+}
+
+QImage Sway::Screenshot() const {
+    const auto shot = runtime_ / "shot.png";
+    std::filesystem::remove(shot);
+    const std::string command = "WAYLAND_DISPLAY=" + socket_ + " XDG_RUNTIME_DIR='" +
+                                runtime_.string() + "' grim '" + shot.string() + "'";
+    if (RunTool({"sh", "-c", command}, "") != 0) return {};
+    return QImage(QString::fromStdString(shot.string()));
 }
 
 }  // namespace lumivale::test

@@ -237,5 +237,42 @@ TEST_F(SoundApp, VideosThatCannotPlayAndFlashMoviesArePassedOver) {
     }
 }
 
+// Without a sound server the show goes on, the libraries' own messages stay off stderr, and
+// one line of ours says that no sound server answers, however many players found none.
+TEST(SoundWithoutServer, OneLineSaysThatNoSoundServerAnswers) {
+    ScratchDir dir;
+    PackageDescription d = EmptyDescription("Silent Test");
+    d.Settings.Seconds = 30;
+    d.Settings.ExitESC = 1;
+    d.Settings.Mute = 0;
+    d.Settings.Loop = 1;
+    d.Strings.S[17].clear();  // no effects
+    d.Melodies.push_back(Item(".mid", MidiTune(1500)));
+    d.Melodies.push_back(Item(".wav", SineWav(440, 800)));
+    d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 800))});
+    ItemSpec item = Picture(qRgb(0, 255, 0));
+    item.Record.EnterSoundIndex = 0;
+    d.Items.push_back(item);
+    const auto exe = MakeSaver(dir, "saver", d);
+    SaverProcess saver(dir, exe, {"/s"},
+                       {{"QT_QPA_PLATFORM", "offscreen"},
+                        {"XDG_CONFIG_HOME", (dir / "config").string()},
+                        {"XDG_RUNTIME_DIR", dir.Path().string()},
+                        {"HOME", dir.Path().string()},
+                        {"PULSE_SERVER", "unix:" + (dir / "no-sound-server").string()},
+                        {"DISPLAY", ""}});
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", kHearing)) << saver.Stderr();
+    const std::string ours = "No sound server answers";
+    ASSERT_TRUE(WaitUntil([&] { return saver.Stderr().find(ours) != std::string::npos; }, kHearing))
+        << saver.Stderr();
+    // The other players have their turn meanwhile.
+    std::this_thread::sleep_for(1s);
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(), 0);
+    const std::string err = saver.Stderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(ours), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace lumivale::test

@@ -1,0 +1,199 @@
+// The saver under an X11 window manager with a panel and a compositing manager, and what it
+// leaves of the X server's blanker when it is killed; every part started by the test.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "host/DesktopParts.h"
+#include "host/SaverProcess.h"
+#include "render/TestPictures.h"
+
+// Xlib's macros (None, Status, Bool) come after every Qt header.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace lumivale::test {
+namespace {
+
+constexpr QRgb kRed = qRgb(255, 0, 0) & 0xFFFFFF;
+constexpr QRgb kPanelGreen = qRgb(0, 255, 0) & 0xFFFFFF;
+
+// One red item stretched over the monitor until the end; only Escape ends the show.
+PackageDescription RedShow(const std::string& title) {
+    PackageDescription d = EmptyDescription(title);
+    d.Settings.Seconds = 60;
+    d.Settings.ExitESC = 1;
+    d.Settings.ExitMouseMove = 0;
+    d.Settings.ExitMouseButton = 0;
+    d.Settings.ExitKeyboard = 0;
+    d.Strings.S[17].clear();  // no effects
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    TImgData item = DefaultItemRecord();
+    item.Ext = ".png";
+    item.SizeMode = 1;  // stretched
+    d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+    return d;
+}
+
+std::map<std::string, std::string> SaverEnv(const ScratchDir& dir, const Xvfb& x) {
+    return {{"QT_QPA_PLATFORM", "xcb"},
+            {"DISPLAY", x.Display()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"XDG_RUNTIME_DIR", dir.Path().string()},
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"WAYLAND_DISPLAY", ""}};
+}
+
+// A desktop part started by the test, ended with it.
+std::unique_ptr<SaverProcess> StartPart(const ScratchDir& dir, const Xvfb& x,
+                                        const std::vector<std::string>& argv) {
+    return std::make_unique<SaverProcess>(
+        dir, argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()),
+        std::map<std::string, std::string>{{"DISPLAY", x.Display()},
+                                           {"HOME", dir.Path().string()},
+                                           {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                           {"DBUS_SESSION_BUS_ADDRESS", ""}});
+}
+
+// Whether a compositing manager has taken the screen (it owns the selection _NET_WM_CM_S0).
+bool Compositing(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        const char name[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (atom != nullptr) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+            std::free(owner);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+// openbox with a panel kept above other windows at the bottom (tint2, green) and a compositing
+// manager (picom): the show's window carries the full-screen state and covers the panel.
+TEST(DesktopWindowManager, TheShowIsFullScreenOverThePanel) {
+    if (const auto m = Missing({"Xvfb", "openbox", "tint2", "picom", "xprop", "xdotool"});
+        !m.empty())
+        GTEST_SKIP() << m;
+    const Xvfb x({"800x600x24"});
+    ASSERT_TRUE(x.Ok()) << x.Failure();
+    ScratchDir dir;
+    auto wm = StartPart(dir, x, {"openbox", "--sm-disable"});
+    const auto panelConfig = dir / "tint2rc";
+    std::ofstream(panelConfig) << "rounded = 0\nborder_width = 0\nbackground_color = #00ff00 100\n"
+                                  "border_color = #00ff00 100\n"
+                                  "panel_items = T\npanel_size = 100% 40\n"
+                                  "panel_position = bottom center horizontal\n"
+                                  "panel_layer = top\npanel_background_id = 1\n"
+                                  "taskbar_background_id = 1\nstrut_policy = follow_size\n";
+    auto panel = StartPart(dir, x, {"tint2", "-c", panelConfig.string()});
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RootPixel(x.Display(), {400, 590}) == kPanelGreen;
+        },
+        20s))
+        << "no panel: " << panel->Stderr() << wm->Stderr();
+    auto compositor = StartPart(dir, x, {"picom", "--backend", "xrender", "--config", "/dev/null"});
+    ASSERT_TRUE(WaitUntil([&] { return Compositing(x.Display()); }, 20s))
+        << "no compositing manager: " << compositor->Stderr();
+
+    const auto exe = MakeSaver(dir, "saver", RedShow("Window Manager Test"));
+    SaverProcess saver(dir, exe, {"/s"}, SaverEnv(dir, x));
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
+    std::string id;
+    ASSERT_EQ(
+        RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Window Manager Test$"},
+                x.Display(), &id),
+        0);
+    id = id.substr(0, id.find('\n'));
+    std::string state;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            RunTool({"xprop", "-id", id, "_NET_WM_STATE"}, x.Display(), &state);
+            return state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+        },
+        10s))
+        << state;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const QPoint p : {QPoint(1, 1), QPoint(400, 300), QPoint(400, 590),
+                                   QPoint(798, 598), QPoint(2, 565)})
+                if (RootPixel(x.Display(), p) != kRed) return false;
+            return true;
+        },
+        20s))
+        << "the panel or the desktop shows";
+    EXPECT_TRUE(compositor->Running()) << compositor->Stderr();
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(), 0) << saver.Stderr();
+}
+
+// The X server's blanker as the server reports it: true when its screen saver is on.
+bool ServerSaverOn(const std::string& display) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return false;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    const bool on =
+        XScreenSaverQueryInfo(d, DefaultRootWindow(d), info) != 0 && info->state == ScreenSaverOn;
+    XFree(info);
+    XCloseDisplay(d);
+    return on;
+}
+
+// The server's screen-saver and display power settings, as xset lists them.
+std::string BlankerSettings(const std::string& display) {
+    std::string out;
+    RunTool({"xset", "q"}, display, &out);
+    const auto from = out.find("Screen Saver:");
+    const auto to = out.find("Colors:");
+    std::string settings = out.substr(from, to == std::string::npos ? to : to - from);
+    const auto dpms = out.find("DPMS");
+    if (dpms != std::string::npos) settings += out.substr(dpms);
+    return settings;
+}
+
+// A saver killed outright (no clean end) leaves the X server's blanker as it found it: the
+// settings unchanged, and the server's screen saver working again once the saver is gone.
+TEST(DesktopBlanker, ASaverKilledDuringTheShowLeavesTheBlankerAsFound) {
+    if (const auto m = Missing({"Xvfb", "xset", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
+    const Xvfb x({"640x480x24"});
+    ASSERT_TRUE(x.Ok()) << x.Failure();
+    // A blanker that comes after one second without input.
+    ASSERT_EQ(RunTool({"xset", "s", "1", "1"}, x.Display()), 0);
+    RunTool({"xset", "+dpms", "dpms", "600", "600", "600"}, x.Display());
+    const std::string found = BlankerSettings(x.Display());
+    ASSERT_NE(found.find("timeout:  1"), std::string::npos) << found;
+
+    ScratchDir dir;
+    const auto exe = MakeSaver(dir, "saver", RedShow("Blanker Kill Test"));
+    SaverProcess saver(dir, exe, {"/s"}, SaverEnv(dir, x));
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
+    // An input wakes the server's blanker if it came while the saver started; the move does not
+    // end this show.
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "100", "100"}, x.Display()), 0);
+    ASSERT_TRUE(saver.WaitForLog("Trace Input MouseMove 100 100"));
+    // Three times the blanker's timeout without input: held off, it has not come.
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(ServerSaverOn(x.Display())) << "the server's blanker came during the show";
+    EXPECT_TRUE(saver.Running()) << saver.Stderr();
+
+    saver.Signal(SIGKILL);
+    EXPECT_EQ(saver.WaitForExit(), -1);
+    EXPECT_EQ(BlankerSettings(x.Display()), found);
+    EXPECT_TRUE(WaitUntil([&] { return ServerSaverOn(x.Display()); }, 10s))
+        << "the server's blanker stays off after the saver was killed";
+}
+
+}  // namespace
+}  // namespace lumivale::test
