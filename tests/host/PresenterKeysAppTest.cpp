@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "host/SaverProcess.h"
+#include "package/Manifest.h"
 #include "render/TestPictures.h"
 
 namespace lumivale::test {

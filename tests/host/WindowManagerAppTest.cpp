@@ -10,6 +10,7 @@
 
 #include "host/DesktopParts.h"
 #include "host/SaverProcess.h"
+#include "package/Manifest.h"
 #include "render/TestPictures.h"
 
 // Xlib's macros (None, Status, Bool) come after every Qt header.

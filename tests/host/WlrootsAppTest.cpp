@@ -9,6 +9,7 @@
 
 #include "host/DesktopParts.h"
 #include "host/SaverProcess.h"
+#include "package/Manifest.h"
 #include "render/TestPictures.h"
 
 namespace lumivale::test {
