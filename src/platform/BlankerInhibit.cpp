@@ -111,9 +111,11 @@ void TBlankerInhibit::InhibitOnBus(const std::string& appName, const std::string
     };
     // The cookie of the answer goes back with the release.
     const auto byCookie = [](const char* service, const char* path, const char* release) {
-        return [=](const QDBusMessage& answer) {
+        return [=](const QDBusMessage& answer) -> std::optional<QDBusMessage> {
+            const QDBusPendingReply<std::uint32_t> cookie(answer);
+            if (cookie.isError()) return std::nullopt;
             QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, release);
-            call << QDBusPendingReply<std::uint32_t>(answer).value();
+            call << cookie.value();
             return call;
         };
     };
@@ -126,9 +128,11 @@ void TBlankerInhibit::InhibitOnBus(const std::string& appName, const std::string
     if (InSandbox()) {
         const QVariantMap options{{QStringLiteral("reason"), why}};
         ask(kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Inhibit",
-            {QString(), kInhibitIdle, options}, [](const QDBusMessage& answer) {
-                const QDBusObjectPath handle = QDBusPendingReply<QDBusObjectPath>(answer).value();
-                return QDBusMessage::createMethodCall(kPortal, handle.path(),
+            {QString(), kInhibitIdle, options},
+            [](const QDBusMessage& answer) -> std::optional<QDBusMessage> {
+                const QDBusPendingReply<QDBusObjectPath> handle(answer);
+                if (handle.isError()) return std::nullopt;
+                return QDBusMessage::createMethodCall(kPortal, handle.value().path(),
                                                       "org.freedesktop.portal.Request", "Close");
             });
     }
@@ -138,10 +142,8 @@ void TBlankerInhibit::Answered(Hold& hold) {
     if (!hold.Pending) return;
     const QDBusMessage answer = hold.Pending->reply();
     hold.Pending.release()->deleteLater();
-    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
-        hold.Release = hold.MakeRelease(answer);
-    else
-        hold.Failed = true;
+    if (answer.type() == QDBusMessage::ReplyMessage) hold.Release = hold.MakeRelease(answer);
+    hold.Failed = !hold.Release;
     bool anyHeld = false, allAnswered = true;
     for (const auto& h : holds_) {
         anyHeld = anyHeld || h->Release.has_value();

@@ -35,8 +35,9 @@ class TBlankerInhibit {
   private:
     struct Hold {
         const char* Service;
-        // The call that gives the hold back, made from the Inhibit's answer.
-        std::function<QDBusMessage(const QDBusMessage& answer)> MakeRelease;
+        // The call that gives the hold back, made from the Inhibit's answer (nothing when the
+        // answer is not what the service promises).
+        std::function<std::optional<QDBusMessage>(const QDBusMessage& answer)> MakeRelease;
         std::unique_ptr<QDBusPendingCallWatcher> Pending;  // the Inhibit, until answered
         std::optional<QDBusMessage> Release;               // once held
         bool Failed = false;

@@ -39,6 +39,9 @@ TMpvPlayer::TMpvPlayer(TKind kind) : kind_(kind), mpv_(Mpv().mpv_create()) {
     SetOption("terminal", "no");
     SetOption("msg-level", "all=error");
     SetOption("hwdec", "no");
+    // The desktop's sound server (PulseAudio, or PipeWire through its PulseAudio service), as
+    // for MIDI: no other output is tried, whose libraries would write to stderr on their own.
+    SetOption("ao", "pulse");
     if (kind_ == TKind::Audio) {
         SetOption("vid", "no");
         SetOption("vo", "null");

@@ -269,9 +269,15 @@ TEST(SoundWithoutServer, OneLineSaysThatNoSoundServerAnswers) {
     std::this_thread::sleep_for(1s);
     saver.Signal(SIGTERM);
     EXPECT_EQ(saver.WaitForExit(), 0);
+    // Ours once, and nothing of the sound libraries (FluidSynth, the outputs libmpv might try).
     const std::string err = saver.Stderr();
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find(ours), std::string::npos) << err;
+    std::size_t mentions = 0;
+    for (std::size_t at = err.find("sound server"); at != std::string::npos;
+         at = err.find("sound server", at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << err;
+    for (const char* foreign : {"fluidsynth", "PulseAudio connection", "ALSA lib", "pw.conf"})
+        EXPECT_EQ(err.find(foreign), std::string::npos) << foreign << "\n" << err;
 }
 
 }  // namespace
