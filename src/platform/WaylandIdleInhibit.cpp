@@ -23,8 +23,10 @@ const wl_registry_listener kRegistryListener = {
             if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) != 0) return;
             auto& manager = *static_cast<zwp_idle_inhibit_manager_v1**>(self);
             if (manager != nullptr) return;
-            manager = static_cast<zwp_idle_inhibit_manager_v1*>(wl_registry_bind(
-                registry, name, &zwp_idle_inhibit_manager_v1_interface, version < 1 ? version : 1));
+            // Version 1 is the protocol's only one, and all we speak.
+            if (version >= 1)
+                manager = static_cast<zwp_idle_inhibit_manager_v1*>(
+                    wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1));
         },
     .global_remove = [](void*, wl_registry*, std::uint32_t) {},
 };
