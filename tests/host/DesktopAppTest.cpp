@@ -72,16 +72,6 @@ bool RootAllRed(const std::string& display, const std::vector<QPoint>& points) {
     return red;
 }
 
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 bool AllRed(const QImage& image, const std::vector<QPoint>& points) {
     if (image.isNull()) return false;
     for (const QPoint p : points)

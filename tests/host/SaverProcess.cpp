@@ -270,4 +270,10 @@ bool WaitForTracedSlides(const SaverProcess& saver, std::size_t count,
     return WaitUntil([&] { return TracedSlides(saver).size() >= count; }, timeout, 20ms);
 }
 
+std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
+                                       std::chrono::milliseconds timeout) {
+    WaitForTracedSlides(saver, count, timeout);
+    return TracedSlides(saver);
+}
+
 }  // namespace lumivale::test

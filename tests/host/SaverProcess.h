@@ -97,6 +97,9 @@ std::vector<std::string> TracedSlides(const SaverProcess& saver);
 // Waits until the saver has traced `count` slides; false after the timeout.
 bool WaitForTracedSlides(const SaverProcess& saver, std::size_t count,
                          std::chrono::milliseconds timeout);
+// Waits (bounded) until the saver has traced `count` slides; the slides traced by then.
+std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
+                                       std::chrono::milliseconds timeout = 20s);
 
 // Polls `condition` every `step` until it holds (true) or the timeout passes (false).
 template <typename Condition>

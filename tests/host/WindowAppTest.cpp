@@ -16,17 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls `probe` (bounded) until it is true.
-template <typename Probe>
-bool WaitUntil(Probe probe, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (probe()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return probe();
-}
-
 struct Geometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
 };
@@ -62,7 +51,7 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
         std::string out;
         return RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, x.Display(), &out) == 0 &&
                out.find("window id") != std::string::npos;
-    })) << "the window manager did not start";
+    }, 10s)) << "the window manager did not start";
 
     PackageDescription d = EmptyDescription("Window Test");
     d.Settings.Seconds = 1000;
@@ -84,7 +73,7 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_TRUE(WaitUntil([&] {
         return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Window Test$"},
                        x.Display(), &id) == 0;
-    }));
+    }, 10s));
     id = id.substr(0, id.find('\n'));
 
     // Framed by the manager as a normal window of the asked size.
@@ -104,7 +93,7 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_TRUE(WaitUntil([&] {
         const auto g = WindowGeometry(id, x.Display());
         return g && g->Width == 640 && g->Height == 480;
-    }));
+    }, 10s));
     const auto after = *WindowGeometry(id, x.Display());
     const auto shot = dir / "window.png";
     QImage image;
@@ -115,7 +104,7 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
         image = QImage(QString::fromStdString(shot.string()));
         return !image.isNull() &&
                (image.pixel(after.X + 630, after.Y + 470) & 0xFFFFFF) == 0x00C800u;
-    })) << "the resized window does not show the slide over its whole size";
+    }, 10s)) << "the resized window does not show the slide over its whole size";
     EXPECT_TRUE(saver.Running());
 
     // F11 fills the screen and gives the window back.
@@ -124,12 +113,12 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     EXPECT_TRUE(WaitUntil([&] {
         const auto g = WindowGeometry(id, x.Display());
         return g && g->Width == 1024 && g->Height == 768;
-    }));
+    }, 10s));
     ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
     EXPECT_TRUE(WaitUntil([&] {
         const auto g = WindowGeometry(id, x.Display());
         return g && g->Width == 640 && g->Height == 480;
-    }));
+    }, 10s));
 
     // Escape ends it, with status 0 and no settings written.
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);

@@ -76,13 +76,6 @@ class SaverNetwork : public ::testing::Test {
     TSettingsStore Store() const {
         return TSettingsStore(TSettingsStore::RootUnder(dir_ / "config"));
     }
-    static std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
-                                                  std::chrono::milliseconds timeout = 20s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (TracedSlides(saver).size() < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(100ms);
-        return TracedSlides(saver);
-    }
     static bool Shown(const std::vector<std::string>& slides, const std::string& item) {
         for (const auto& s : slides)
             if (s.rfind(item + " ", 0) == 0) return true;
