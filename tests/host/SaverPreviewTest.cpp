@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/PictureItems.h"
 #include "host/SaverProcess.h"
 #include "package/LittleEndian.h"
 #include "package/Manifest.h"
@@ -273,15 +274,21 @@ TEST_F(SaverOnX, DisplayHackOnTheRootWindowCoversTheScreen) {
 TEST_F(SaverOnX, AnotherProgramTakingTheFocusEndsTheSaverWithMouseButtonExit) {
     PackageDescription d = EmptyDescription("Focus Test");
     d.Settings.ExitMouseButton = 1;
+    d.Settings.Seconds = 1;
+    d.Strings.S[17].clear();  // no effects
+    d.Items = {Picture(qRgb(255, 0, 0)), Picture(qRgb(0, 0, 255))};
     const auto exe = MakeSaver(dir_, "saver", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
     HostWindow other(x_->Display(), 100, 100);
     // The saver takes the keyboard itself (no window manager gives it); once it has it, its own
-    // start must not count as a loss of activation, watched for longer than the loss settles.
+    // start must not count as a loss of activation. A loss is settled by a timer far shorter
+    // than a slide: two slide changes after the focus came, that timer has fired if it was set.
     ASSERT_TRUE(WaitUntil([&] { return other.Focus() > 1; }, 15s)) << "the saver took no focus";
-    std::this_thread::sleep_for(400ms);
+    const std::size_t slides = TracedSlides(saver).size();
+    ASSERT_TRUE(WaitForTracedSlides(saver, slides + 2, 15s)) << saver.Stderr();
     ASSERT_TRUE(saver.Running()) << "its own start must not count as a loss of activation";
+    EXPECT_FALSE(saver.Logged("Trace Input ActivationLost"));
     other.TakeFocus();
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }

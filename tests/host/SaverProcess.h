@@ -73,6 +73,7 @@ class Xvfb {
     const std::string& Display() const { return display_; }  // ":N"
 
   private:
+    ScratchDir logDir_;  // Xvfb's own messages, for the failure
     pid_t pid_ = -1;
     std::string display_, failure_;
 };

@@ -40,11 +40,10 @@ std::optional<Geometry> WindowGeometry(const std::string& id, const std::string&
 }
 
 TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
-    if (!HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop") ||
-        !HaveProgram("xwininfo"))
-        GTEST_SKIP() << "needs openbox, xdotool, xprop and xwininfo";
+    if (const auto m = Missing({"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}); !m.empty())
+        GTEST_SKIP() << m;
     Xvfb x({"1024x768x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     ScratchDir dir;
     SaverProcess manager(dir, "openbox", {}, {{"DISPLAY", x.Display()}});
     ASSERT_TRUE(WaitUntil([&] {

@@ -52,9 +52,6 @@ int Peak(const std::vector<std::int16_t>& samples);
 // Milliseconds from the start of the recording to the first sample above `level`; -1 if none.
 int FirstSoundMs(const std::vector<std::int16_t>& samples, int level = 300);
 
-// Plays a WAV file through the server and waits until it has been played; true when it was.
-bool PlayThrough(const PulseServer& server, const std::filesystem::path& wav);
-
 // A 16-bit mono WAV file of a sine tone.
 std::vector<std::uint8_t> SineWav(int hz, int ms, int rate = 22050);
 // A type-0 MIDI file playing a few notes on a piano for about `ms`.
