@@ -46,11 +46,15 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_TRUE(x.Ok()) << x.Failure();
     ScratchDir dir;
     SaverProcess manager(dir, "openbox", {}, {{"DISPLAY", x.Display()}});
-    ASSERT_TRUE(WaitUntil([&] {
-        std::string out;
-        return RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, x.Display(), &out) == 0 &&
-               out.find("window id") != std::string::npos;
-    }, 10s)) << "the window manager did not start";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::string out;
+            return RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, x.Display(), &out) ==
+                       0 &&
+                   out.find("window id") != std::string::npos;
+        },
+        10s))
+        << "the window manager did not start";
 
     PackageDescription d = EmptyDescription("Window Test");
     d.Settings.Seconds = 1000;
@@ -69,10 +73,12 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_TRUE(saver.WaitForLog("Trace WindowShow 400x300", 15s)) << saver.Stderr();
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
     std::string id;
-    ASSERT_TRUE(WaitUntil([&] {
-        return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Window Test$"},
-                       x.Display(), &id) == 0;
-    }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Window Test$"},
+                           x.Display(), &id) == 0;
+        },
+        10s));
     id = id.substr(0, id.find('\n'));
 
     // Framed by the manager as a normal window of the asked size.
@@ -89,35 +95,44 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "5", "5", "mousemove", "200", "200"}, x.Display()),
               0);
     ASSERT_EQ(RunTool({"xdotool", "windowsize", id, "640", "480"}, x.Display()), 0);
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto g = WindowGeometry(id, x.Display());
-        return g && g->Width == 640 && g->Height == 480;
-    }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto g = WindowGeometry(id, x.Display());
+            return g && g->Width == 640 && g->Height == 480;
+        },
+        10s));
     const auto after = *WindowGeometry(id, x.Display());
     const auto shot = dir / "window.png";
     QImage image;
-    EXPECT_TRUE(WaitUntil([&] {
-        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
-                    x.Display()) != 0)
-            return false;
-        image = QImage(QString::fromStdString(shot.string()));
-        return !image.isNull() &&
-               (image.pixel(after.X + 630, after.Y + 470) & 0xFFFFFF) == 0x00C800u;
-    }, 10s)) << "the resized window does not show the slide over its whole size";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                        x.Display()) != 0)
+                return false;
+            image = QImage(QString::fromStdString(shot.string()));
+            return !image.isNull() &&
+                   (image.pixel(after.X + 630, after.Y + 470) & 0xFFFFFF) == 0x00C800u;
+        },
+        10s))
+        << "the resized window does not show the slide over its whole size";
     EXPECT_TRUE(saver.Running());
 
     // F11 fills the screen and gives the window back.
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", id}, x.Display()), 0);
     ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
-    EXPECT_TRUE(WaitUntil([&] {
-        const auto g = WindowGeometry(id, x.Display());
-        return g && g->Width == 1024 && g->Height == 768;
-    }, 10s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto g = WindowGeometry(id, x.Display());
+            return g && g->Width == 1024 && g->Height == 768;
+        },
+        10s));
     ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
-    EXPECT_TRUE(WaitUntil([&] {
-        const auto g = WindowGeometry(id, x.Display());
-        return g && g->Width == 640 && g->Height == 480;
-    }, 10s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto g = WindowGeometry(id, x.Display());
+            return g && g->Width == 640 && g->Height == 480;
+        },
+        10s));
 
     // Escape ends it, with status 0 and no settings written.
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);

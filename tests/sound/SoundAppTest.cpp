@@ -37,8 +37,7 @@ std::vector<std::uint8_t> Fixture(const std::string& name) {
 class SoundApp : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const auto m = Missing({"pulseaudio", "parec"}); !m.empty())
-            GTEST_SKIP() << m;
+        if (const auto m = Missing({"pulseaudio", "parec"}); !m.empty()) GTEST_SKIP() << m;
         pulse_ = std::make_unique<PulseServer>(dir_ / "pulse");
         ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start";
     }
