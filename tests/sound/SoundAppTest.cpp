@@ -12,6 +12,8 @@
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
+#include "settings/SaverSettings.h"
+#include "settings/SettingsStore.h"
 #include "sound/PlayListStore.h"
 #include "sound/PulseServer.h"
 
@@ -50,6 +52,12 @@ class SoundApp : public ::testing::Test {
         d.Strings.S[17].clear();  // no effects
         return d;
     }
+    // The user's "Mute", stored as the configuration panel stores it.
+    void StoreMute(bool mute) const {
+        TRegistryKey key(SettingsKeyPath("Sound Test"));
+        key.WriteBool("Mute", mute);
+        ASSERT_TRUE(TSettingsStore(TSettingsStore::RootUnder(dir_ / "config")).SaveKey(key));
+    }
     std::map<std::string, std::string> Env() const {
         return {{"QT_QPA_PLATFORM", "offscreen"},
                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
@@ -76,22 +84,25 @@ class SoundApp : public ::testing::Test {
     std::string stderr_;
 };
 
+// The package says "Mute"; the user's stored choice says otherwise.
 TEST_F(SoundApp, SampledAndMidiMelodiesAreHeard) {
+    StoreMute(false);
     for (const auto& [ext, bytes] :
          {std::pair{".wav", SineWav(440, 800)}, std::pair{".mid", MidiTune(1500)}}) {
         PackageDescription d = Description();
+        d.Settings.Mute = 1;
         d.Items.push_back(Picture(qRgb(0, 0, 255)));
         d.Melodies.push_back(Item(ext, bytes));
         EXPECT_GT(Peak(Hear(d)), kHeard) << ext << "\n" << stderr_;
     }
 }
 
-// "Mute" silences the melody and the enter sounds, not a video's own sound: the video is heard
-// first, which shows that sound reaches the server by then; the melody, asked for before it, and
-// the enter sound of the picture after it would then be heard too.
+// The user's stored "Mute" silences the melody and the enter sounds, not a video's own sound:
+// the video is heard first, which shows that sound reaches the server by then; the melody, asked
+// for before it, and the enter sound of the picture after it would then be heard too.
 TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
     PackageDescription d = Description();
-    d.Settings.Mute = 1;
+    StoreMute(true);
     d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 4000))});
     d.Items.push_back(Item(".mp4", Fixture("clip.mp4")));  // 1.5 s with a tone
     ItemSpec item = Picture(qRgb(0, 255, 0));
