@@ -17,6 +17,7 @@
 
 #include "host/DesktopParts.h"
 #include "host/SaverProcess.h"
+#include "host/Screenshots.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
 
@@ -39,14 +40,6 @@ PackageDescription RedShow(const std::string& title) {
     item.SizeMode = 1;  // stretched over the whole monitor
     d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
     return d;
-}
-
-QImage ScreenOf(const ScratchDir& dir, const std::string& display) {
-    const auto shot = dir / "screen.png";
-    std::filesystem::remove(shot);
-    if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, display) != 0)
-        return {};
-    return QImage(QString::fromStdString(shot.string()));
 }
 
 // The root window's pixels at the points, read straight from the X server (a screenshot through
