@@ -44,6 +44,7 @@ std::vector<std::uint8_t> HalfAndHalf() {
 
 void PictureMode(PackageDescription& d, std::int32_t mode) {
     d.Settings.BackgroundColor = kWindowsGreen;
+    d.Settings.BackgroundColor2 = kWindowsGreen;  // one colour
     d.Settings.BackgroundStyle = 1;
     d.Settings.BackgroundImageMode = mode;
     d.BackgroundImage = ImageSpec{".png", PayloadSource::FromBytes(HalfAndHalf())};
@@ -128,6 +129,10 @@ const BackgroundCase kCases[] = {
      {{5, 5, kBlue}, {150, 235, kBlue}, {170, 5, kYellow}, {315, 235, kYellow}},
      {}},
 };
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class Backgrounds : public ::testing::TestWithParam<BackgroundCase> {
   protected:

@@ -119,6 +119,10 @@ const InputCase kCases[] = {
      {{"Trace Input KeyDown ", 2}, {"Trace Input ButtonDown Right", 1}}},
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class SaverInput : public ::testing::TestWithParam<InputCase> {
   protected:
     static void SetUpTestSuite() { x_ = new Xvfb({"1024x768x24"}); }

@@ -73,6 +73,10 @@ const ChoiceCase kCases[] = {
     {"TheUserShowsWhatThePackageHides", true, false, 1, 30},
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class StoredChoices : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(StoredChoices, WinOverThePackagesDefaults) {

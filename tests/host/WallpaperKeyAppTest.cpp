@@ -22,7 +22,8 @@ TEST(WallpaperKeyApp, TheNoticeShowsUntilTheNextSlide) {
     ScratchDir dir;
     PackageDescription d = EmptyDescription("Notice Test");
     d.Settings.Seconds = 4;
-    d.Settings.ExitESC = 1;
+    d.Settings.ExitESC = 1;  // only Escape: F2's key-up would end it with the keyboard exit
+    d.Settings.ExitKeyboard = d.Settings.ExitMouseMove = d.Settings.ExitMouseButton = 0;
     d.Settings.WallpaperKey = 1;
     d.Strings.S[17].clear();  // no effects
     for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)}) {

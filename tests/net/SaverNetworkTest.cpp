@@ -328,6 +328,10 @@ const Hostile kHostile[] = {
     {"NeverAnswers", [](TestHttpServer&) { return Silence(); }},
 };
 
+void PrintTo(const Hostile& h, std::ostream* os) {
+    *os << h.Name;
+}
+
 class SaverHostileServer : public SaverNetwork, public ::testing::WithParamInterface<Hostile> {};
 
 TEST_P(SaverHostileServer, SlidesGoOnMemoryStaysBoundedAndEscapeEndsAtOnce) {
