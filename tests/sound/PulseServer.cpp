@@ -81,6 +81,11 @@ PulseServer::PulseServer(const std::filesystem::path& folder)
     }
 }
 
+std::string PulseServer::Log() const {
+    std::ifstream in(folder_ / "pulse.err");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 PulseServer::~PulseServer() {
     End(pid_);
 }

@@ -19,6 +19,8 @@ class PulseServer {
     PulseServer& operator=(const PulseServer&) = delete;
 
     bool Ok() const { return ok_; }
+    // What the server said (why it did not start).
+    std::string Log() const;
     // The value of PULSE_SERVER for the programs that should play to it.
     std::string Address() const { return "unix:" + socket_.string(); }
 

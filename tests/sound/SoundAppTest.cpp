@@ -41,7 +41,7 @@ class SoundApp : public ::testing::Test {
     void SetUp() override {
         if (const auto m = Missing({"pulseaudio", "parec"}); !m.empty()) GTEST_SKIP() << m;
         pulse_ = std::make_unique<PulseServer>(dir_ / "pulse");
-        ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start";
+        ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start:\n" << pulse_->Log();
     }
     PackageDescription Description() const {
         PackageDescription d = EmptyDescription("Sound Test");
