@@ -2,6 +2,9 @@
 # Installs the Debian packages the build needs, when any is missing. Sourced by the other
 # scripts; runs apt-get only as root (a normal user gets the list to install instead).
 lumivale_install_deps() {
+    # Fetching Ruffle (below) needs npm: Debian's, unless a Node.js of another origin is there.
+    local node=()
+    command -v npm >/dev/null 2>&1 || command -v node >/dev/null 2>&1 || node=(nodejs npm)
     local packages=(build-essential cmake pkg-config zlib1g-dev nlohmann-json3-dev
                     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                     qt6-base-dev libjpeg62-turbo-dev libgif-dev libxcb1-dev xvfb xauth xdotool dpkg-dev
@@ -12,7 +15,7 @@ lumivale_install_deps() {
                     libx11-dev libxext-dev libxss-dev qt6-wayland weston xscreensaver
                     dbus-daemon x11-utils tzdata qt6-webengine-dev qt6-webchannel-dev
                     qt6-base-private-dev libwayland-dev wayland-protocols
-                    sway swayidle grim picom tint2 "$@")
+                    sway swayidle grim picom tint2 "${node[@]}" "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

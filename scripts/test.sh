@@ -18,6 +18,7 @@ rm -f "$junit"
 # Every test has a time limit (its own TIMEOUT property, else this one): a hung test fails.
 set +e
 (cd build-test && ctest --output-on-failure --no-tests=error --timeout 600 -j"$jobs" \
+    --resource-spec-file ../tests/resources.json \
     --output-junit ctest.xml) 2>&1 | tee "$log"
 ctest_status=${PIPESTATUS[0]}
 set -e

@@ -23,6 +23,7 @@
 #include "settingsui/PlaylistWindow.h"
 #include "sound/MediaLibraries.h"
 #include "sound/PlayListStore.h"
+#include "sound/ShowMedia.h"
 
 namespace lumivale {
 namespace {
@@ -191,9 +192,11 @@ void TSSWindow::ConfigBoxActive() {
 
 void TSSWindow::StartFullScreen() {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The sound and video libraries open while the package is read.
-    if (!flags_.PreviewMode) OpenMediaLibrariesAhead();
     if (!ReadData(false)) return;
+    // The sound and video libraries (some 30 MB of code with their codecs) open ahead, while
+    // the first slide is prepared, only for a show that plays something; a video brought by a
+    // media update opens them when it comes.
+    if (!flags_.PreviewMode && ShowPlaysMedia(*package_, config_)) OpenMediaLibrariesAhead();
     if (flags_.PresentationMode && !package_->Trailer.AllowPresentationMode) {
         Terminate(0);
         return;

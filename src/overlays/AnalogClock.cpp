@@ -3,6 +3,7 @@
 #include <numbers>
 #include <string>
 
+#include "overlays/PackageBounds.h"
 #include "overlays/ScreenPosition.h"
 
 namespace lumivale {
@@ -36,7 +37,7 @@ TOverlayAnimationAnalogClock::TOverlayAnimationAnalogClock(TOverlayDataProvider*
     } else {
         Provider->SetValue("ClockPos", std::to_string(position_));
     }
-    spacing_ = ReadNumber("o:clock:spacing");
+    spacing_ = BoundedOffset(ReadNumber("o:clock:spacing"));
     composite_.SetSize(face_.Width(), face_.Height());
     composite_.SetDrawMode(TDrawMode::Blend);
     initialized_ = true;

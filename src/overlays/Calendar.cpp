@@ -5,6 +5,7 @@
 
 #include "overlays/CalendarPage.h"
 #include "overlays/LabelText.h"
+#include "overlays/PackageBounds.h"
 #include "overlays/ScreenPosition.h"
 #include "package/Cp1252.h"
 #include "render/AntialiasedText.h"
@@ -73,7 +74,7 @@ TOverlayAnimationCalendar::TOverlayAnimationCalendar(TOverlayDataProvider* provi
     } else {
         Provider->SetValue("CalendPos", std::to_string(position_));
     }
-    spacing_ = ReadNumber("o:cld:spacing");
+    spacing_ = BoundedOffset(ReadNumber("o:cld:spacing"));
     marginLeft_ = Scaled("o:cld:marginleft");
     marginTop_ = Scaled("o:cld:margintop");
     marginRight_ = Scaled("o:cld:marginright");
@@ -83,7 +84,7 @@ TOverlayAnimationCalendar::TOverlayAnimationCalendar(TOverlayDataProvider* provi
 }
 
 std::int32_t TOverlayAnimationCalendar::Scaled(std::string_view key) const {
-    return Nearest(ReadNumber(key) * aspect_);
+    return BoundedOffset(Nearest(ReadNumber(key) * aspect_));
 }
 
 void TOverlayAnimationCalendar::RenderPage(const QDate& today) {

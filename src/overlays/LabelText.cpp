@@ -26,7 +26,7 @@ QColor FromWindowsColour(std::uint32_t c) {
 
 QFont LabelFont(const QString& family, std::int32_t points, std::int32_t styleBits) {
     QFont font(Family(family));
-    points = std::clamp(points, kMinFontPoints, kMaxFontPoints);
+    points = BoundedFontPoints(points);
     font.setPixelSize(std::max(1, Nearest(points * kPixelsPerPoint)));
     font.setUnderline((styleBits & 1) != 0);
     font.setBold((styleBits & 2) != 0);
@@ -64,7 +64,7 @@ TRect RenderLabelText(TBitmap32& target, const QString& text, const TLabelStyle&
         metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, lines);
     const std::int32_t lineHeight = metrics.height();
     TRect f = PlaceRect(target.Width(), target.Height(), extent.width(), extent.height(),
-                        style.Anchor, style.OffsetY, style.OffsetX);
+                        style.Anchor, BoundedOffset(style.OffsetY), BoundedOffset(style.OffsetX));
     const std::int32_t space = metrics.horizontalAdvance(QLatin1Char(' '));
     if (style.Antialiased) f.Right += space;
     TRect rect = f;

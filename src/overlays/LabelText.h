@@ -1,18 +1,18 @@
 #pragma once
 // Text over slides: the item labels, the calendar's texts. Sizes are points at 96 dots per inch
-// whatever the screen reports, kept within 1 .. 1000 points; the default face is "Verdana",
-// which fontconfig resolves to what the system substitutes for it.
+// whatever the screen reports, kept within kMinFontPoints .. kMaxFontPoints; the default face is
+// "Verdana", which fontconfig resolves to what the system substitutes for it. Only the part of a
+// text that lands on its bitmap is rendered, so a label far larger than the screen costs what
+// one the screen's size does.
 #include <QFont>
 #include <QPainter>
 #include <QString>
 #include <cstdint>
 
+#include "overlays/PackageBounds.h"
 #include "render/Bitmap32.h"
 
 namespace lumivale {
-
-inline constexpr std::int32_t kMinFontPoints = 1;
-inline constexpr std::int32_t kMaxFontPoints = 1000;
 
 // Style bits: 1 underline, 2 bold, 4 italic, 8 strike-out.
 QFont LabelFont(const QString& family, std::int32_t points, std::int32_t styleBits);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include "overlays/LabelText.h"
+#include "overlays/PackageBounds.h"
 #include "overlays/RssBand.h"
 #include "overlays/ScreenPosition.h"
 #include "package/Cp1252.h"
@@ -83,7 +84,7 @@ void TStaticOverlays::BuildLogoOverlay(TBitmap32& slide) {
     const TPackageTrailer& t = *setup_.Trailer;
     const TRect rect =
         PlaceRect(slide.Width(), slide.Height(), setup_.Logo->Width(), setup_.Logo->Height(),
-                  t.LogoPosition, t.LogoOffsetY, t.LogoOffsetX);
+                  t.LogoPosition, BoundedOffset(t.LogoOffsetY), BoundedOffset(t.LogoOffsetX));
     if (LogoOverlay.Bitmap.Empty()) {
         LogoOverlay.Bitmap.Assign(*setup_.Logo);
         LogoOverlay.Bitmap.SetDrawMode(TDrawMode::Blend);
@@ -115,7 +116,7 @@ void TStaticOverlays::BuildRssOverlay(TBitmap32& slide) {
     const std::int32_t pad = QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')) + 7;
     const std::int32_t W = slide.Width();
     const std::int32_t H = slide.Height();
-    const TRssBandLayout band = RssBandBox(W, H, t.RssMargin, pad, t.RssPosition,
+    const TRssBandLayout band = RssBandBox(W, H, BoundedOffset(t.RssMargin), pad, t.RssPosition,
                                            [&](std::int32_t width) { return text.Measure(width); });
     // The band's pictures never reach beyond the slide.
     const TRect shown = band.Box.Intersect(TRect::FromSize(W, H));

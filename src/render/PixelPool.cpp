@@ -1,5 +1,7 @@
 #include "render/PixelPool.h"
 
+#include <algorithm>
+
 #include "render/Bitmap32.h"
 
 #ifdef __linux__
@@ -32,6 +34,7 @@ void* TPixelPool::Take(std::size_t length) {
         void* start = it->Start;
         keptBytes_ -= length;
         kept_.erase(std::next(it).base());
+        fewestKept_ = std::min(fewestKept_, kept_.size());
         return start;
     }
     return nullptr;
@@ -49,6 +52,7 @@ void TPixelPool::Give(void* start, std::size_t length) {
                 keptBytes_ -= kept_.front().Length;
                 kept_.erase(kept_.begin());
             }
+            fewestKept_ = std::min(fewestKept_, kept_.size());
             kept_.push_back({start, length});
             keptBytes_ += length;
             start = nullptr;
@@ -56,6 +60,19 @@ void TPixelPool::Give(void* start, std::size_t length) {
         }
     }
     if (start != nullptr) Unmap(start, length);
+}
+
+void TPixelPool::ReleaseUnneeded() {
+    std::vector<Mapping> drop;
+    {
+        const std::lock_guard guard(lock_);
+        const std::size_t n = std::min(fewestKept_, kept_.size());
+        drop.assign(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(n));
+        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(n));
+        for (const Mapping& m : drop) keptBytes_ -= m.Length;
+        fewestKept_ = kept_.size();
+    }
+    for (const Mapping& m : drop) Unmap(m.Start, m.Length);
 }
 
 std::size_t TPixelPool::KeptBytes() const {

@@ -3,7 +3,8 @@
 // zeroing 8 MB costs milliseconds (more when the kernel must first assemble huge pages), and a
 // slideshow frees and makes the same few frame sizes at every slide change. The pool keeps a
 // bounded number of freed mappings and hands them out again for the same length; what it does
-// not keep goes back to the system.
+// not keep goes back to the system. Mappings that no one took back during a whole slide change
+// go back too (ReleaseUnneeded), so a show holds only the frames it really makes again.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -26,6 +27,10 @@ class TPixelPool {
 
     std::size_t KeptBytes() const;
 
+    // Returns the mappings that stayed kept since the last call, oldest first: the fewest the
+    // pool held in that time were never needed. Called once per slide change.
+    void ReleaseUnneeded();
+
     // The pool every bitmap uses.
     static TPixelPool& Shared();
 
@@ -43,6 +48,7 @@ class TPixelPool {
     mutable std::mutex lock_;
     std::vector<Mapping> kept_;  // oldest first
     std::size_t keptBytes_ = 0;
+    std::size_t fewestKept_ = 0;  // since the last ReleaseUnneeded
 };
 
 }  // namespace lumivale

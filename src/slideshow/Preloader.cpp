@@ -97,6 +97,8 @@ void TImageLoaderThread::Body() {
         auto slide = std::make_shared<TPreparedSlide>(RunJob(request));
         request = {};  // the backgrounds are let go here, not kept until the next request
         if (terminated_) return;
+        // Frames the last slide change made and no one took again go back to the system.
+        TPixelPool::Shared().ReleaseUnneeded();
         if (firstJob_) {
             // The frames of the slide changes to come, made now rather than in the first one.
             const TPoint size = context_.SlotSizes[0];

@@ -15,6 +15,7 @@
 
 #include "host/DesktopParts.h"
 #include "host/SaverProcess.h"
+#include "host/Screenshots.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
 
@@ -39,27 +40,10 @@ PackageDescription RedShow(const std::string& title) {
     return d;
 }
 
-QImage ScreenOf(const ScratchDir& dir, const std::string& display) {
-    const auto shot = dir / "screen.png";
-    std::filesystem::remove(shot);
-    if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, display) != 0)
-        return {};
-    return QImage(QString::fromStdString(shot.string()));
-}
-
+// The root window's pixels at the points, read straight from the X server.
 bool RootAllRed(const std::string& display, const std::vector<QPoint>& points) {
     for (const QPoint p : points)
         if (RootPixel(display, p) != kRed) return false;
-    return true;
-}
-
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
     return true;
 }
 
@@ -116,7 +100,8 @@ class DesktopX : public ::testing::Test {
         x_ = nullptr;
     }
     void SetUp() override {
-        if (!x_->Ok()) GTEST_SKIP() << "needs Xvfb";
+        if (const auto m = Missing({"Xvfb"}); !m.empty()) GTEST_SKIP() << m;
+        ASSERT_TRUE(x_->Ok()) << x_->Failure();
     }
     std::map<std::string, std::string> Env() const {
         return {{"QT_QPA_PLATFORM", "xcb"},
@@ -153,9 +138,9 @@ TEST_F(DesktopX, RootWindowShowsTheSlideWithoutAWindowOfOurs) {
 
 // A root window over two monitors (RandR) gets one slide per monitor, still without a window.
 TEST(DesktopMonitors, ARootWindowOverTwoMonitorsGetsASlideOnEach) {
-    if (!HaveProgram("xrandr")) GTEST_SKIP() << "needs xrandr (x11-xserver-utils)";
+    if (const auto m = Missing({"Xvfb", "xrandr"}); !m.empty()) GTEST_SKIP() << m;
     const Xvfb x({"800x600x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     ASSERT_EQ(
         RunTool({"xrandr", "--setmonitor", "left", "400/100x600/100+0+0", "none"}, x.Display()), 0);
     ASSERT_EQ(
@@ -184,8 +169,9 @@ TEST(DesktopMonitors, ARootWindowOverTwoMonitorsGetsASlideOnEach) {
 // The desktop's blanker is held off in full screen and presentation mode, on the session bus
 // and in the X server, and let go at the end; never by a display hack or a preview.
 TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {
+    if (const auto m = Missing({"dbus-daemon"}); !m.empty()) GTEST_SKIP() << m;
     SessionBus bus(dir_);
-    if (!bus.Ok()) GTEST_SKIP() << "needs dbus-daemon";
+    ASSERT_TRUE(bus.Ok()) << bus.Stderr();
     const FakeScreenSaverService service(dir_, bus);
     ASSERT_TRUE(service.Ok());
     const auto exe = MakeSaver(dir_, "blanker", RedShow("Blanker Test"));
@@ -243,8 +229,9 @@ TEST_F(DesktopX, TheDesktopsBlankerIsHeldOffWhileAShowRuns) {
 
 // Without the service, or without a bus, the show runs and one line says what is not held off.
 TEST_F(DesktopX, AMissingBusOrServiceIsOneLine) {
+    if (const auto m = Missing({"dbus-daemon"}); !m.empty()) GTEST_SKIP() << m;
     SessionBus bus(dir_);
-    if (!bus.Ok()) GTEST_SKIP() << "needs dbus-daemon";
+    ASSERT_TRUE(bus.Ok()) << bus.Stderr();
     const auto exe = MakeSaver(dir_, "blanker", RedShow("Blanker Test"));
     for (const std::string& address : {bus.Address(), std::string()}) {
         auto env = Env();
@@ -281,17 +268,17 @@ TEST_F(DesktopX, TheExitAddressOpensOnlyWhenInputEndedTheShow) {
     env["PATH"] = bin.string() + ":" + std::getenv("PATH");
     env["XDG_CURRENT_DESKTOP"] = "";
     env["BROWSER"] = "";
+    // The runs that must not open it come first: the last run, ended by a key, opens it, and
+    // once its opener has written, any opener started by an earlier run would have too.
     const struct {
         std::vector<std::string> Args;
         bool ByKey;
-        bool Opens;
     } cases[] = {
-        {{"/s"}, true, true},
-        {{"/s"}, false, false},
-        {{"--root"}, false, false},
+        {{"/s"}, false},
+        {{"--root"}, false},
+        {{"/s"}, true},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(opened);
         // Without the platform log, so that the address reaches the real opener.
         std::vector<std::string> args{"-u", "LUMIVALE_FAKE_PLATFORM_LOG", exe.string()};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
@@ -316,15 +303,9 @@ TEST_F(DesktopX, TheExitAddressOpensOnlyWhenInputEndedTheShow) {
         else
             saver.Signal(SIGTERM);
         ASSERT_EQ(saver.WaitForExit(), 0) << what << saver.Stderr();
-        if (c.Opens) {
-            EXPECT_TRUE(WaitUntil([&] { return !Text(opened).empty(); }, 10s)) << what;
-            EXPECT_EQ(Text(opened), "https://example.org/goodbye\n") << what;
-        } else {
-            // The opener is started before the saver ends: had it been, it has written by now.
-            std::this_thread::sleep_for(500ms);
-            EXPECT_FALSE(std::filesystem::exists(opened)) << what;
-        }
     }
+    EXPECT_TRUE(WaitUntil([&] { return !Text(opened).empty(); }, 10s));
+    EXPECT_EQ(Text(opened), "https://example.org/goodbye\n") << "opened by more than one run";
 }
 
 // The XScreenSaver daemon, run as an ordinary user, runs the saver in its window: the slide is
@@ -354,7 +335,7 @@ TEST_F(DesktopX, TheDaemonRunsTheSaverAsItsHack) {
            "programs: \"Lumivale\" "
         << hack.string() << " -root \\n\\\n\n";
     for (const auto& p : {home, runtime, home / ".xscreensaver", hack})
-        if (chown(p.c_str(), uid, gid) != 0) GTEST_SKIP() << "cannot hand the folder to the user";
+        ASSERT_EQ(chown(p.c_str(), uid, gid), 0) << "cannot hand " << p << " to the user";
 
     std::vector<std::string> args;
     std::string program = "xscreensaver";
@@ -404,9 +385,9 @@ TEST_F(DesktopX, TheDaemonRunsTheSaverAsItsHack) {
 // SIGTERM ends it; a display hack and a preview say that they need X11.
 TEST(DesktopWayland, TheShowCoversTheOutputAndX11FeaturesSaySo) {
     ScratchDir dir;
+    if (const auto m = Missing({"weston", "weston-screenshooter"}); !m.empty()) GTEST_SKIP() << m;
     Weston weston(dir, 640, 480);
-    if (!weston.Ok()) GTEST_SKIP() << "needs weston " << weston.Stderr();
-    if (!HaveProgram("weston-screenshooter")) GTEST_SKIP() << "needs weston-screenshooter";
+    ASSERT_TRUE(weston.Ok()) << weston.Stderr();
     PackageDescription d = RedShow("Wayland Test");
     d.Settings.DesktopStart = 1;
     const auto exe = MakeSaver(dir, "wayland", d);

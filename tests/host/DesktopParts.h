@@ -19,11 +19,13 @@
 
 namespace lumivale::test {
 
-// dbus-daemon --session on a socket in dir.
+// dbus-daemon --session on a socket in dir. A test skips when dbus-daemon is not installed
+// (Missing) and fails when it does not start (Ok false, Stderr says why).
 class SessionBus {
   public:
     explicit SessionBus(const ScratchDir& dir);
     bool Ok() const { return ok_; }
+    std::string Stderr() const { return daemon_ ? daemon_->Stderr() : "dbus-daemon not run"; }
     // DBUS_SESSION_BUS_ADDRESS for the programs on this bus.
     const std::string& Address() const { return address_; }
 
@@ -54,7 +56,8 @@ class FakeScreenSaverService {
 };
 
 // weston with its headless back end (pixel renderer, screenshots allowed) on a socket in a
-// runtime folder of its own.
+// runtime folder of its own. A test skips when weston is not installed (Missing) and fails when
+// it does not start (Ok false, Stderr says why).
 class Weston {
   public:
     Weston(const ScratchDir& dir, int width, int height);
@@ -63,7 +66,7 @@ class Weston {
     std::map<std::string, std::string> ClientEnv() const;
     // The compositor's output as weston-screenshooter saves it (a null image when it fails).
     QImage Screenshot() const;
-    std::string Stderr() const { return process_ ? process_->Stderr() : ""; }
+    std::string Stderr() const { return process_ ? process_->Stderr() : "weston not run"; }
 
   private:
     std::filesystem::path runtime_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/PictureItems.h"
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
@@ -22,23 +23,6 @@ std::filesystem::path FakeTimeLibrary() {
         if (std::filesystem::exists(p)) return p;
     }
     return {};
-}
-
-NamedDataSpec Named(const std::string& name, std::vector<std::uint8_t> bytes) {
-    return {name, 16, PayloadSource::FromBytes(std::move(bytes))};
-}
-
-std::vector<std::uint8_t> Number(std::int32_t v) {
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-
-// A hand of a 101 x 101 dial pointing at 12: a bar of the colour above the centre.
-std::vector<std::uint8_t> Hand(QRgb colour, int length) {
-    QImage hand(101, 101, QImage::Format_ARGB32);
-    hand.fill(Qt::transparent);
-    for (int y = 50 - length; y <= 48; ++y)
-        for (int x = 48; x <= 52; ++x) hand.setPixel(x, y, colour);
-    return SaveImage(hand, "PNG");
 }
 
 TEST(OverlayApp, TheClockShowsTheFakedTimeOverTheSlide) {

@@ -67,8 +67,9 @@ TEST_F(OffscreenSaver, PasswordChangeExitsAtOnceWithoutAWindow) {
 // "The system's screen-saver flag" holds the desktop's blanker off: the session's screen-saver
 // service hears an Inhibit.
 TEST_F(OffscreenSaver, FullScreenHidesTheCursorAndFlagsTheSystem) {
+    if (const auto m = Missing({"dbus-daemon"}); !m.empty()) GTEST_SKIP() << m;
     const SessionBus bus(dir_);
-    if (!bus.Ok()) GTEST_SKIP() << "needs dbus-daemon";
+    ASSERT_TRUE(bus.Ok()) << bus.Stderr();
     const FakeScreenSaverService service(dir_, bus, "freedesktop");
     ASSERT_TRUE(service.Ok());
     const auto exe = MakeSaver(dir_, "saver", SaverDescription({.Escape = true}));

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "host/PictureItems.h"
 #include "host/SaverProcess.h"
+#include "host/Screenshots.h"
 #include "package/LittleEndian.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
@@ -109,9 +111,16 @@ class SaverOnX : public ::testing::Test {
 
 Xvfb* SaverOnX::x_ = nullptr;
 
-// A package whose item list cannot be read: full screen fails on it, preview never looks.
+bool ScreenShows(const ScratchDir& dir, const std::string& display,
+                 const std::vector<QPoint>& points, QRgb colour);
+
+// A package whose item list cannot be read: full screen fails on it, preview never looks. Its
+// preview picture is magenta.
 std::filesystem::path SaverWithBrokenItems(const ScratchDir& dir) {
     PackageDescription d = EmptyDescription("Preview Test");
+    QImage preview(76, 56, QImage::Format_RGB32);
+    preview.fill(qRgb(255, 0, 255));
+    d.PreviewImage = PayloadSource::FromBytes(SaveImage(preview, "BMP"));
     const auto exe = MakeSaver(dir, "saver", d);
     std::fstream f(exe, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(-(542 - 8), std::ios::end);  // the trailer's ItemCount
@@ -133,6 +142,10 @@ TEST_F(SaverOnX, PreviewIsAChildFillingTheHostWindowAndEndsWithIt) {
     }
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0], QRect(0, 0, 152, 112));
+    // The package's preview picture, stretched over the host's window (at 40, 30), corner to
+    // corner.
+    EXPECT_TRUE(
+        ScreenShows(dir_, x_->Display(), {{42, 32}, {116, 86}, {189, 139}}, qRgb(255, 0, 255)));
     for (const auto& call : preview.Log()) {
         EXPECT_NE(call.rfind("ShowErrorBox", 0), 0u) << "the item list was read";
         EXPECT_NE(call, "SetScreenSaverRunning 1");
@@ -172,23 +185,15 @@ std::filesystem::path RedSaver(const ScratchDir& dir) {
     return MakeSaver(dir, "hack", d);
 }
 
-QRgb PixelOnScreen(const ScratchDir& dir, const std::string& display, QPoint at) {
-    const auto shot = dir / "screen.png";
-    if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()}, display) != 0)
-        return 0;
-    return QImage(QString::fromStdString(shot.string())).pixel(at) & 0xFFFFFF;
-}
-
 // Waits (bounded) until the screen shows `colour` at every point.
 bool ScreenShows(const ScratchDir& dir, const std::string& display,
                  const std::vector<QPoint>& points, QRgb colour) {
-    return WaitUntil(
-        [&] {
-            for (const QPoint at : points)
-                if (PixelOnScreen(dir, display, at) != (colour & 0xFFFFFF)) return false;
-            return true;
-        },
-        15s, 100ms);
+    const auto all = [&](const QImage& screen) {
+        for (const QPoint at : points)
+            if (RgbAt(screen, at.x(), at.y()) != (colour & 0xFFFFFF)) return false;
+        return true;
+    };
+    return all(WaitForScreen(dir, display, all));
 }
 
 // The temporary folders the saver made under its runtime folder.
@@ -273,15 +278,21 @@ TEST_F(SaverOnX, DisplayHackOnTheRootWindowCoversTheScreen) {
 TEST_F(SaverOnX, AnotherProgramTakingTheFocusEndsTheSaverWithMouseButtonExit) {
     PackageDescription d = EmptyDescription("Focus Test");
     d.Settings.ExitMouseButton = 1;
+    d.Settings.Seconds = 1;
+    d.Strings.S[17].clear();  // no effects
+    d.Items = {Picture(qRgb(255, 0, 0)), Picture(qRgb(0, 0, 255))};
     const auto exe = MakeSaver(dir_, "saver", d);
     SaverProcess saver(dir_, exe, {"/s"}, Env());
     ASSERT_TRUE(saver.WaitForLog("Trace FirstPaint")) << saver.Stderr();
     HostWindow other(x_->Display(), 100, 100);
     // The saver takes the keyboard itself (no window manager gives it); once it has it, its own
-    // start must not count as a loss of activation, watched for longer than the loss settles.
+    // start must not count as a loss of activation. A loss is settled by a timer far shorter
+    // than a slide: two slide changes after the focus came, that timer has fired if it was set.
     ASSERT_TRUE(WaitUntil([&] { return other.Focus() > 1; }, 15s)) << "the saver took no focus";
-    std::this_thread::sleep_for(400ms);
+    const std::size_t slides = TracedSlides(saver).size();
+    ASSERT_TRUE(WaitForTracedSlides(saver, slides + 2, 15s)) << saver.Stderr();
     ASSERT_TRUE(saver.Running()) << "its own start must not count as a loss of activation";
+    EXPECT_FALSE(saver.Logged("Trace Input ActivationLost"));
     other.TakeFocus();
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }

@@ -189,7 +189,8 @@ Xvfb::Xvfb(const std::vector<std::string>& screens) {
         argv.push_back(std::to_string(i));
         argv.push_back(screens[i]);
     }
-    pid_ = Spawn(argv, Environment({}), "", "", fds[1]);
+    const auto log = logDir_ / "xvfb.log";
+    pid_ = Spawn(argv, Environment({}), "", log.string(), fds[1]);
     close(fds[1]);
     if (pid_ < 0) {
         close(fds[0]);
@@ -211,7 +212,7 @@ Xvfb::Xvfb(const std::vector<std::string>& screens) {
     if (!number.empty())
         display_ = ":" + number;
     else
-        failure_ = "Xvfb gave no display within 10 s";
+        failure_ = "Xvfb gave no display within 10 s:\n" + ReadText(log);
 }
 
 Xvfb::~Xvfb() {
@@ -268,6 +269,12 @@ std::vector<std::string> TracedSlides(const SaverProcess& saver) {
 bool WaitForTracedSlides(const SaverProcess& saver, std::size_t count,
                          std::chrono::milliseconds timeout) {
     return WaitUntil([&] { return TracedSlides(saver).size() >= count; }, timeout, 20ms);
+}
+
+std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
+                                       std::chrono::milliseconds timeout) {
+    WaitForTracedSlides(saver, count, timeout);
+    return TracedSlides(saver);
 }
 
 }  // namespace lumivale::test

@@ -73,6 +73,7 @@ class Xvfb {
     const std::string& Display() const { return display_; }  // ":N"
 
   private:
+    ScratchDir logDir_;  // Xvfb's own messages, for the failure
     pid_t pid_ = -1;
     std::string display_, failure_;
 };
@@ -97,6 +98,9 @@ std::vector<std::string> TracedSlides(const SaverProcess& saver);
 // Waits until the saver has traced `count` slides; false after the timeout.
 bool WaitForTracedSlides(const SaverProcess& saver, std::size_t count,
                          std::chrono::milliseconds timeout);
+// Waits (bounded) until the saver has traced `count` slides; the slides traced by then.
+std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
+                                       std::chrono::milliseconds timeout = 20s);
 
 // Polls `condition` every `step` until it holds (true) or the timeout passes (false).
 template <typename Condition>

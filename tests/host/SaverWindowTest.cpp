@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "host/DeactivateFilter.h"
 #include "host/PreviewImage.h"
@@ -110,7 +112,8 @@ class PaintCounter : public QObject {
 
 TEST_F(SaverWindow, ASlideChangeRepaintsOnlyItsOwnMonitor) {
     QImage picture(64, 48, QImage::Format_RGB32);
-    for (const QColor c : {QColor(Qt::red), QColor(Qt::green)}) {
+    // Three colours, so that every change on a monitor is between two different pictures.
+    for (const QColor c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
         picture.fill(c);
         QByteArray png;
         QBuffer buffer(&png);
@@ -132,7 +135,13 @@ TEST_F(SaverWindow, ASlideChangeRepaintsOnlyItsOwnMonitor) {
     PaintCounter counter;
     main->installEventFilter(&counter);
     extra->installEventFilter(&counter);
-    // Each slot's change in turn: while one monitor's slide changes, the other is not painted.
+    // The centre of what a window's image holds (its picture), without alpha.
+    const auto centre = [](QWidget* w) {
+        const auto* image = static_cast<const QImage*>(w->backingStore()->paintDevice());
+        return image->pixel(image->width() / 2, image->height() / 2) & 0xFFFFFF;
+    };
+    // Each slot's change in turn: while one monitor's slide changes, the other is not painted,
+    // and the changing one shows the crossfade's mixed colours on the way.
     for (const int slot : {0, 1, 0}) {
         QElapsedTimer waited;
         waited.start();
@@ -144,10 +153,15 @@ TEST_F(SaverWindow, ASlideChangeRepaintsOnlyItsOwnMonitor) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_TRUE(changing()) << "slot " << slot;
         counter.Paints.clear();
-        while (changing() && waited.elapsed() < 20000)
+        QWidget* const window = slot == 0 ? main : extra;
+        std::set<QRgb> shown;
+        while (changing() && waited.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            shown.insert(centre(window));
+        }
         ASSERT_FALSE(changing()) << "slot " << slot;
-        EXPECT_GT(counter.Paints[slot == 0 ? main : extra], 10) << "slot " << slot;
+        // The picture before, the one after, and at least one frame between them.
+        EXPECT_GE(shown.size(), 3u) << "slot " << slot;
         EXPECT_EQ(counter.Paints[slot == 0 ? extra : main], 0) << "slot " << slot;
     }
 }

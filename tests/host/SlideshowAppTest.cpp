@@ -41,12 +41,6 @@ class SlideshowApp : public ::testing::Test {
                 {"XDG_RUNTIME_DIR", dir_.Path().string()},
                 {"DISPLAY", ""}};
     }
-    // Waits (bounded) until `count` slides were loaded.
-    static std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count) {
-        for (int i = 0; i < 150 && TracedSlides(saver).size() < count; ++i)
-            std::this_thread::sleep_for(100ms);
-        return TracedSlides(saver);
-    }
     ScratchDir dir_;
 };
 
@@ -128,13 +122,29 @@ TEST_F(SlideshowApp, APanningPictureMovesOnScreenWithoutASlideChange) {
             return QImage();
         return QImage(QString::fromStdString(shot.string()));
     };
-    const QImage first = Shot("pan0.png");
-    ASSERT_FALSE(first.isNull());
+    // The first screenshot once the stripes are seen; a pan that never moves then fails.
+    const auto stripes = [](const QImage& shot) {
+        int black = 0, white = 0;
+        for (int x = 0; !shot.isNull() && x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, shot.height() / 2) & 0xFFFFFF;
+            black += c == 0x000000u;
+            white += c == 0xFFFFFFu;
+        }
+        return black > 20 && white > 20;
+    };
+    QImage first;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = Shot("pan0.png");
+            return stripes(first);
+        },
+        10s, 100ms))
+        << "the picture was not seen";
     QImage later;
     const bool moved = WaitUntil(
         [&] {
             later = Shot("pan1.png");
-            return !later.isNull() && later != first;
+            return stripes(later) && later != first;
         },
         8s, 100ms);
     EXPECT_EQ(TracedSlides(saver).size(), 1u) << "the slide changed between the screenshots";

@@ -16,17 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls `probe` (bounded) until it is true.
-template <typename Probe>
-bool WaitUntil(Probe probe, std::chrono::milliseconds timeout = 10s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (probe()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return probe();
-}
-
 struct Geometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
 };
@@ -51,18 +40,21 @@ std::optional<Geometry> WindowGeometry(const std::string& id, const std::string&
 }
 
 TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
-    if (!HaveProgram("openbox") || !HaveProgram("xdotool") || !HaveProgram("xprop") ||
-        !HaveProgram("xwininfo"))
-        GTEST_SKIP() << "needs openbox, xdotool, xprop and xwininfo";
+    if (const auto m = Missing({"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}); !m.empty())
+        GTEST_SKIP() << m;
     Xvfb x({"1024x768x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     ScratchDir dir;
     SaverProcess manager(dir, "openbox", {}, {{"DISPLAY", x.Display()}});
-    ASSERT_TRUE(WaitUntil([&] {
-        std::string out;
-        return RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, x.Display(), &out) == 0 &&
-               out.find("window id") != std::string::npos;
-    })) << "the window manager did not start";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::string out;
+            return RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, x.Display(), &out) ==
+                       0 &&
+                   out.find("window id") != std::string::npos;
+        },
+        10s))
+        << "the window manager did not start";
 
     PackageDescription d = EmptyDescription("Window Test");
     d.Settings.Seconds = 1000;
@@ -81,10 +73,12 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_TRUE(saver.WaitForLog("Trace WindowShow 400x300", 15s)) << saver.Stderr();
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
     std::string id;
-    ASSERT_TRUE(WaitUntil([&] {
-        return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Window Test$"},
-                       x.Display(), &id) == 0;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Window Test$"},
+                           x.Display(), &id) == 0;
+        },
+        10s));
     id = id.substr(0, id.find('\n'));
 
     // Framed by the manager as a normal window of the asked size.
@@ -101,35 +95,44 @@ TEST(WindowApp, AnOrdinaryWindowSurvivesAResizeAndEndsOnEscape) {
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "5", "5", "mousemove", "200", "200"}, x.Display()),
               0);
     ASSERT_EQ(RunTool({"xdotool", "windowsize", id, "640", "480"}, x.Display()), 0);
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto g = WindowGeometry(id, x.Display());
-        return g && g->Width == 640 && g->Height == 480;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto g = WindowGeometry(id, x.Display());
+            return g && g->Width == 640 && g->Height == 480;
+        },
+        10s));
     const auto after = *WindowGeometry(id, x.Display());
     const auto shot = dir / "window.png";
     QImage image;
-    EXPECT_TRUE(WaitUntil([&] {
-        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
-                    x.Display()) != 0)
-            return false;
-        image = QImage(QString::fromStdString(shot.string()));
-        return !image.isNull() &&
-               (image.pixel(after.X + 630, after.Y + 470) & 0xFFFFFF) == 0x00C800u;
-    })) << "the resized window does not show the slide over its whole size";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, shot.string()},
+                        x.Display()) != 0)
+                return false;
+            image = QImage(QString::fromStdString(shot.string()));
+            return !image.isNull() &&
+                   (image.pixel(after.X + 630, after.Y + 470) & 0xFFFFFF) == 0x00C800u;
+        },
+        10s))
+        << "the resized window does not show the slide over its whole size";
     EXPECT_TRUE(saver.Running());
 
     // F11 fills the screen and gives the window back.
     ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", id}, x.Display()), 0);
     ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
-    EXPECT_TRUE(WaitUntil([&] {
-        const auto g = WindowGeometry(id, x.Display());
-        return g && g->Width == 1024 && g->Height == 768;
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto g = WindowGeometry(id, x.Display());
+            return g && g->Width == 1024 && g->Height == 768;
+        },
+        10s));
     ASSERT_EQ(RunTool({"xdotool", "key", "F11"}, x.Display()), 0);
-    EXPECT_TRUE(WaitUntil([&] {
-        const auto g = WindowGeometry(id, x.Display());
-        return g && g->Width == 640 && g->Height == 480;
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto g = WindowGeometry(id, x.Display());
+            return g && g->Width == 640 && g->Height == 480;
+        },
+        10s));
 
     // Escape ends it, with status 0 and no settings written.
     ASSERT_EQ(RunTool({"xdotool", "key", "Escape"}, x.Display()), 0);

@@ -1,11 +1,13 @@
 // The network workers against a local server: the RSS reader merging two feeds, the media
 // update's downloads and hand-overs, and hand-overs that give up when the saver is finishing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QObject>
 #include <atomic>
 #include <fstream>
+#include <latch>
 
 #include "handover/GuiHandOver.h"
 #include "net/MediaUpdateThread.h"
@@ -26,6 +28,21 @@ std::string Rss(const std::vector<std::pair<std::string, std::string>>& titledDa
     for (const auto& [title, date] : titledDates)
         feed += "<item><title>" + title + "</title><pubDate>" + date + "</pubDate></item>";
     return feed + "</channel></rss>";
+}
+
+// Waits (bounded, without serving events) until the thread sleeps: state S in its /proc stat.
+bool WaitUntilAsleep(pid_t thread) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto name = line.rfind(')');  // the state follows the name in parentheses
+        if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S')
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
 }
 
 class NetworkWorkers : public ::testing::Test {
@@ -102,9 +119,16 @@ TEST_F(NetworkWorkers, AHandOverGivesUpWhenTheGuiThreadIsJoiningIt) {
     const TGuiHandOver handOver(gui_);
     std::atomic<bool> ran = false;
     bool handed = true;
-    std::jthread worker(
-        [&](std::stop_token stop) { handed = handOver.Run([&] { ran = true; }, stop); });
-    std::this_thread::sleep_for(50ms);
+    std::latch started(1);
+    std::atomic<pid_t> workerId = 0;
+    std::jthread worker([&](std::stop_token stop) {
+        workerId = gettid();
+        started.count_down();
+        handed = handOver.Run([&] { ran = true; }, stop);
+    });
+    started.wait();
+    // Once it has posted its task the worker waits for it, asleep; only then comes the stop.
+    ASSERT_TRUE(WaitUntilAsleep(workerId)) << "the worker never waited for its task";
     worker.request_stop();
     worker.join();
     EXPECT_FALSE(handed);

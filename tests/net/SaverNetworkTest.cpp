@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "host/SaverProcess.h"
+#include "host/Screenshots.h"
 #include "net/TestHttpServer.h"
 #include "net/UpdateList.h"
 #include "net/UpdateSlots.h"
@@ -75,13 +77,6 @@ class SaverNetwork : public ::testing::Test {
     }
     TSettingsStore Store() const {
         return TSettingsStore(TSettingsStore::RootUnder(dir_ / "config"));
-    }
-    static std::vector<std::string> WaitForSlides(const SaverProcess& saver, std::size_t count,
-                                                  std::chrono::milliseconds timeout = 20s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (TracedSlides(saver).size() < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(100ms);
-        return TracedSlides(saver);
     }
     static bool Shown(const std::vector<std::string>& slides, const std::string& item) {
         for (const auto& s : slides)
@@ -207,6 +202,87 @@ TEST_F(SaverNetwork, TheUsersStoredFeatureChoicesDecideWhatIsRequested) {
     }
 }
 
+// A maker's window (--window) runs the show alone: no media update, no news feed, and the user's
+// settings neither read nor written; with --settings it is the user's saver in a window.
+TEST_F(SaverNetwork, AWindowUsesTheNetworkAndTheUsersSettingsOnlyWithSettings) {
+    TestHttpServer server;
+    server.Route("/added.png", Body(Text(Picture(qRgb(255, 255, 0))), "image/png"));
+    server.Route("/commands.xml", Body("<items><item><command>add</command><url>" +
+                                       server.Url("/added.png") + "</url></item></items>"));
+    server.Route("/feed.xml", Body("<rss><channel><item><title>a</title></item></channel></rss>"));
+    const auto exe =
+        MakeSaver(dir_, "saver", TwoItems(server.Url("/commands.xml"), server.Url("/feed.xml")));
+    TRegistryKey key(SettingsKeyPath(kTitle));
+    key.WriteInteger("Seconds", 60);  // the package says one second
+    ASSERT_TRUE(Store().SaveKey(key));
+    const auto settingsFile = Store().KeyFile(key.Path());
+    const auto stored = ReadFile(settingsFile);
+    {
+        SaverProcess saver(dir_, exe, {"--window", "320x240"}, Env());
+        // The package's one-second slides: the user's minute was not read. The workers would
+        // have asked the server as the show started, three slides ago.
+        ASSERT_GE(WaitForSlides(saver, 3).size(), 3u) << saver.Stderr();
+        EXPECT_TRUE(server.Requests().empty()) << ::testing::PrintToString(server.Requests());
+        saver.Signal(SIGTERM);
+        EXPECT_EQ(saver.WaitForExit(), 0) << saver.Stderr();
+    }
+    EXPECT_EQ(ReadFile(settingsFile), stored);
+    EXPECT_FALSE(Store().OpenKey(UpdatesKeyPath(kTitle)).has_value()) << "updates were written";
+
+    SaverProcess saver(dir_, exe, {"--window", "320x240", "--settings"}, Env());
+    EXPECT_TRUE(saver.WaitForLog("Trace RssMerged 0 1")) << saver.Stderr();
+    ASSERT_TRUE(saver.WaitForLog("Trace MediaUpdate added added.png")) << saver.Stderr();
+    const auto updates = Store().OpenKey(UpdatesKeyPath(kTitle));
+    ASSERT_TRUE(updates.has_value()) << "the update was not stored";
+    EXPECT_EQ(ReadUpdateList(*updates).size(), 1u);
+}
+
+// The news band on screen: the entry of a local feed over the slides, black text in a white
+// box at the bottom centre, over red slides.
+TEST_F(SaverNetwork, TheNewsBandShowsTheFeedsEntryOverTheSlides) {
+    if (const auto m = Missing({"Xvfb"}); !m.empty()) GTEST_SKIP() << m;
+    const Xvfb x({"480x360x24"});
+    ASSERT_TRUE(x.Ok()) << x.Failure();
+    TestHttpServer server;
+    server.Route("/feed.xml", Body("<rss><channel><item><title>Headline</title><description>"
+                                   "Some news of the day</description></item></channel></rss>"));
+    PackageDescription d = TwoItems("", server.Url("/feed.xml"));
+    for (auto& item : d.Items) {
+        item.Payload = RawPayload(Picture(qRgb(255, 0, 0)));
+        item.Record.SizeMode = 1;  // the whole screen
+    }
+    d.Settings.RssBackground = 2;  // white at 191/255
+    d.Settings.RssPosition = 6;    // bottom centre
+    d.Settings.RssMargin = 10;
+    d.Settings.RssFontSize = 14;
+    d.Settings.RssFontColor = 0;  // black
+    d.Settings.RssTextFlag = 1;
+    const auto exe = MakeSaver(dir_, "saver", d);
+    auto env = Env("xcb");
+    env["DISPLAY"] = x.Display();
+    SaverProcess saver(dir_, exe, {"/s"}, env);
+    ASSERT_TRUE(saver.WaitForLog("Trace RssMerged 0 1")) << saver.Stderr();
+    // The band comes with the next slide: its box reaches 10 pixels above the bottom edge, the
+    // text is the only dark thing on screen.
+    const QRgb box = qRgb(255, 191, 191) & 0xFFFFFF;
+    const QRect lower(0, 180, 480, 170);
+    const auto dark = [&](const QImage& s) {
+        int n = 0;
+        for (int y = lower.top(); y <= lower.bottom(); ++y)
+            for (int x = lower.left(); x <= lower.right(); ++x) n += qRed(RgbAt(s, x, y)) < 128;
+        return n;
+    };
+    const QImage screen = WaitForScreen(
+        dir_, x.Display(),
+        [&](const QImage& s) { return Near(RgbAt(s, 240, 347), box, 12) && dark(s) > 20; }, 20s);
+    EXPECT_TRUE(Near(RgbAt(screen, 240, 347), box, 12))
+        << "no box: " << std::hex << RgbAt(screen, 240, 347);
+    EXPECT_GT(dark(screen), 20) << "no text";
+    EXPECT_TRUE(Near(RgbAt(screen, 240, 355), qRgb(255, 0, 0), 12))
+        << "the band is not 10 pixels up";
+    EXPECT_TRUE(Near(RgbAt(screen, 240, 20), qRgb(255, 0, 0), 12)) << "the slide is not seen";
+}
+
 struct Hostile {
     const char* Name;
     std::function<HttpHandler(TestHttpServer&)> Handler;
@@ -251,6 +327,10 @@ const Hostile kHostile[] = {
     {"HugeTitle", [](TestHttpServer&) { return HugeTitle(); }},
     {"NeverAnswers", [](TestHttpServer&) { return Silence(); }},
 };
+
+void PrintTo(const Hostile& h, std::ostream* os) {
+    *os << h.Name;
+}
 
 class SaverHostileServer : public SaverNetwork, public ::testing::WithParamInterface<Hostile> {};
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <climits>
 
 #include "overlays/LabelText.h"
 #include "overlays/OverlayTestSupport.h"
+#include "overlays/PackageBounds.h"
 #include "overlays/RssBand.h"
 #include "overlays/ScreenPosition.h"
 #include "overlays/StaticOverlays.h"
@@ -186,6 +188,49 @@ TEST(RssBand, TheBandShowsTheNextEntryOnEachSlide) {
             green |= p.G() > 200 && p.R() < 100;
         }
     EXPECT_TRUE(green);
+}
+
+// Every size-like field of a label, the logo and the band at an extreme value, with the longest
+// caption a record holds: each overlay lies within the slide, built in bounded time.
+TEST(StaticOverlays, ExtremePackageValuesKeepEveryOverlayOnTheSlide) {
+    NeedGuiApplication();
+    TBitmap32 logo(10, 6);
+    logo.Clear(TColor32(0xFF00FF00));
+    FixedEntries entries;
+    TRssItem entry;
+    entry.EntryTitle = std::string(250, 'T');
+    entry.EntryDescription = std::string(250, 'D');
+    entries.Items = {entry};
+    for (const std::int32_t value : {0, -1, INT32_MIN, INT32_MAX, 1001, 32769}) {
+        TPackageTrailer trailer;
+        trailer.LogoPosition = trailer.LogoOffsetX = trailer.LogoOffsetY = value;
+        trailer.RssPosition = trailer.RssMargin = trailer.RssFontSize = value;
+        TStaticOverlays overlays({.Logo = &logo,
+                                  .Trailer = &trailer,
+                                  .HideLabels = false,
+                                  .RssItems = [&]() -> TRssItemSource* { return &entries; }});
+        for (const std::int32_t antialiased : {0, 1}) {
+            TImgData item = Labelled(std::string(250, 'W'));
+            item.LabelFontName = std::string(250, 'F');
+            item.LabelFontSize = item.LabelX = item.LabelY = value;
+            item.LabelPosition = item.LabelFontStyle = value;
+            item.LabelAntialiased = antialiased;
+            TBitmap32 slide(320, 200);
+            overlays.BuildStaticOverlays(slide, &item);
+            for (const TBitmapOverlay* o :
+                 {&overlays.LogoOverlay, &overlays.LabelOverlay, &overlays.RssBackgroundOverlay,
+                  &overlays.RssTextOverlay}) {
+                if (o->Bitmap.Empty()) continue;
+                const TRect r = o->GetBounds();
+                EXPECT_TRUE(r.Left >= -kMaxOverlayOffset && r.Right <= 320 + kMaxOverlayOffset)
+                    << value;
+                if (o != &overlays.LogoOverlay) {
+                    EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= 320 && r.Bottom <= 200)
+                        << value << " " << antialiased;
+                }
+            }
+        }
+    }
 }
 
 TEST(Logo, PlacedByItsAnchorOnEverySlide) {

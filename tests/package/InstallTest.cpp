@@ -97,7 +97,12 @@ TEST(Install, TheDebianPackagesRecommendWhatTheSaverOpensAtRunTime) {
     // The web engine comes only with the Flash player's own package, built where the web engine
     // is installed; the saver's package recommends it, and it recommends nothing of the saver's.
     EXPECT_EQ(depends.find("webengine"), std::string::npos) << depends;
-    if (player.empty()) return;
+#ifndef LUMIVALE_FLASH_PLAYER_BUILT
+    GTEST_SKIP() << "the Flash player's package was not checked: the build has no Flash player "
+                    "(Qt WebEngine not installed)";
+#endif
+    ASSERT_FALSE(player.empty()) << "the build makes the Flash player but CPack packed none\n"
+                                 << Text(dir / "cpack.log");
     EXPECT_NE(recommends.find("lumivale-flash-player"), std::string::npos) << recommends;
     const std::string playerDepends = field(player, "Depends");
     EXPECT_NE(playerDepends.find("lumivale,"), std::string::npos) << playerDepends;

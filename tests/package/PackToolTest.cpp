@@ -52,6 +52,8 @@ class PackTool : public ::testing::Test {
         d.Items.push_back({item, test::PackedPayload(test::Pattern(2000))});
         d.Masks.push_back({1, test::RawPayload(test::Pattern(16))});
         d.Melodies.push_back({TImgData{}, test::PackedPayload(test::Pattern(100, 3))});
+        d.EnterSounds.push_back({".wav", test::PackedPayload(test::Pattern(300, 4))});
+        d.EnterSounds.push_back({".mp3", test::RawPayload(test::Pattern(50, 5))});
         d.NamedData.push_back({"o:clock:face", 16, PayloadSource::FromBytes(test::Bytes("FACE"))});
         d.Settings.BackgroundColor = 0xFF000005;
         file_ = WritePackageToMemory(d);
@@ -132,6 +134,15 @@ TEST_F(PackTool, ExtractAndNamedWritePayloads) {
     EXPECT_EQ(test::ReadFile(out), test::Pattern(100, 3));
     ASSERT_EQ(Tool("extract " + saver_.string() + " --mask 0 -o " + out.string(), dir_).status, 0);
     EXPECT_EQ(test::ReadFile(out), test::Pattern(16));
+    // Enter sounds, packed or not.
+    ASSERT_EQ(Tool("extract " + saver_.string() + " --sound 0 -o " + out.string(), dir_).status, 0);
+    EXPECT_EQ(test::ReadFile(out), test::Pattern(300, 4));
+    ASSERT_EQ(Tool("extract " + saver_.string() + " --sound 1 -o " + out.string(), dir_).status, 0);
+    EXPECT_EQ(test::ReadFile(out), test::Pattern(50, 5));
+    const ToolRun beyond =
+        Tool("extract " + saver_.string() + " --sound 2 -o " + out.string(), dir_);
+    EXPECT_EQ(beyond.status, 4);
+    EXPECT_TRUE(OneLine(beyond.err)) << beyond.err;
     ASSERT_EQ(Tool("named " + saver_.string() + " o:clock:face -o " + out.string(), dir_).status,
               0);
     EXPECT_EQ(test::ReadFile(out), test::Bytes("FACE"));

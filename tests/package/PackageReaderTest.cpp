@@ -22,7 +22,7 @@ std::vector<std::uint8_t> WithRuntime(const PackageDescription& d, std::size_t p
     return std::move(sink.Bytes());
 }
 
-TEST(PackageReader, WorkedExampleLaysOutSectionsAtTheDocumentedOffsets) {
+TEST(PackageReader, SectionsAndItemDataLieWhereTheSizesBeforeThemEnd) {
     // A 68,150-byte preview, three items whose section is 15,244,062 bytes, 192 bytes of
     // settings strings and an empty named-data block make a 15,312,950-byte package.
     PackageDescription d = test::EmptyDescription(std::string(152, 'T'));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
+
 #include <QGuiApplication>
 
 #include "TestPictures.h"
@@ -222,6 +224,39 @@ TEST(AntialiasedText, DrawsInTheColourAndReportsItsSize) {
             }
         EXPECT_GT(red, 10) << quality;
     }
+}
+
+// A text partly or wholly off its bitmap is rendered only where it lands, with the pixels it has
+// there when the whole text is drawn: the same text drawn into a larger bitmap, cut out.
+TEST(AntialiasedText, DrawsOnlyWhereTheTextLandsWithTheWholeTextsPixels) {
+    int argc = 0;
+    QGuiApplication app(argc, nullptr);
+    QFont font;
+    font.setPixelSize(24);
+    struct Place {
+        std::int32_t X, Y;
+    };
+    for (const int quality : {0, 1, 2})
+        for (const Place at : {Place{3, 2}, Place{-17, -9}, Place{25, 14}, Place{-400, 0},
+                               Place{2147483000, -2147483000}}) {
+            TBitmap32 shown(40, 30), whole(1000, 300);
+            shown.Clear(clBlack32);
+            whole.Clear(clBlack32);
+            std::int32_t w = 0, h = 0, wholeW = 0, wholeH = 0;
+            RenderAntialiasedText(shown, font, at.X, at.Y, w, h, TColor32(0xFF20C0FFu), quality,
+                                  "Wide text");
+            const bool near = std::abs(std::int64_t{at.X}) < 1000;
+            const std::int32_t ox = near ? 500 - at.X : 0, oy = near ? 100 - at.Y : 0;
+            RenderAntialiasedText(whole, font, 500, 100, wholeW, wholeH, TColor32(0xFF20C0FFu),
+                                  quality, "Wide text");
+            EXPECT_EQ(w, wholeW);
+            EXPECT_EQ(h, wholeH);
+            for (std::int32_t y = 0; y < 30; ++y)
+                for (std::int32_t x = 0; x < 40; ++x)
+                    ASSERT_EQ(shown.Pixel(x, y), near ? whole.Pixel(x + ox, y + oy) : clBlack32)
+                        << "quality " << quality << " at " << at.X << "," << at.Y << " pixel " << x
+                        << "," << y;
+        }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <vector>
+
 #include "render/Bitmap32.h"
 
 namespace lumivale {
@@ -40,6 +42,35 @@ TEST(PixelPool, HandsBackTheSameLengthAndDropsTheOldestBeyondItsBounds) {
     EXPECT_EQ(pool.KeptBytes(), 0u);
     pool.Give(b, 2 * kMiB);
     pool.Give(c, 2 * kMiB);  // the pool returns what it keeps when it goes
+}
+
+// A slide change gives back and takes again a few frames; what the pool kept all through one is
+// returned at the next call, and what it handed out again stays.
+TEST(PixelPool, ReleasesOnlyWhatNoOneTookDuringASlideChange) {
+    TPixelPool pool(64 * kMiB, 8);
+    std::vector<void*> maps;
+    for (int i = 0; i < 5; ++i) {
+        maps.push_back(Map(2 * kMiB));
+        ASSERT_NE(maps.back(), nullptr);
+        pool.Give(maps.back(), 2 * kMiB);
+    }
+    pool.ReleaseUnneeded();  // the first call only starts counting
+    EXPECT_EQ(pool.KeptBytes(), 10 * kMiB);
+    // One slide change: two taken and given back, so three stood unused all through it.
+    void* x = pool.Take(2 * kMiB);
+    void* y = pool.Take(2 * kMiB);
+    pool.Give(x, 2 * kMiB);
+    pool.Give(y, 2 * kMiB);
+    pool.ReleaseUnneeded();
+    EXPECT_EQ(pool.KeptBytes(), 4 * kMiB);
+    // The two the show uses are the ones kept, and the next change finds them.
+    void* again = pool.Take(2 * kMiB);
+    EXPECT_TRUE(again == x || again == y);
+    pool.Give(again, 2 * kMiB);
+    pool.ReleaseUnneeded();
+    EXPECT_EQ(pool.KeptBytes(), 2 * kMiB);  // one of the two stood unused this time
+    pool.ReleaseUnneeded();
+    EXPECT_EQ(pool.KeptBytes(), 0u);  // and then none was taken at all
 }
 
 TEST(PixelPool, ABitmapMadeFromRecycledMemoryStartsCleared) {

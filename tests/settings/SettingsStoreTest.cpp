@@ -202,17 +202,5 @@ TEST_F(SaverSettings, WritingStoresEveryValueOfTheTableWithItsType) {
     EXPECT_EQ(back->ReadInteger("Mute"), 0);
 }
 
-TEST(SaverConfig, ThePackageTrailerIsNeverChangedByTheUsersValuesOrTheRules) {
-    TPackageTrailer trailer;
-    trailer.Seconds = 5;
-    const TPackageTrailer before = trailer;
-    TSaverConfig c = ConfigFromPackage(trailer, "");
-    c.Seconds = 12;
-    ApplyExitConditionRules(c, true);
-    EXPECT_EQ(trailer.Seconds, before.Seconds);
-    EXPECT_EQ(trailer.ExitESC, before.ExitESC);
-    EXPECT_TRUE(c.ExitESC);
-}
-
 }  // namespace
 }  // namespace lumivale

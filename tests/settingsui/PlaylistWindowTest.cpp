@@ -125,7 +125,12 @@ TEST(EditMyPlaylist, LoadsShowsAndSavesWhenClosedByTheTitleBar) {
     QStringList shown;
     QTimer::singleShot(0, [&shown] {
         auto* window = qobject_cast<TPlaylistWindow*>(QApplication::activeModalWidget());
-        ASSERT_NE(window, nullptr);
+        if (window == nullptr) {
+            // Whatever is open closes, so that the editor's loop ends and the test fails at once.
+            ADD_FAILURE() << "the editor is not the active modal window";
+            QApplication::closeAllWindows();
+            return;
+        }
         shown = window->Melodies();
         window->lbMelodies->setCurrentRow(0);
         window->btnMelodyDeleteClick();

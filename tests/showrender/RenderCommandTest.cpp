@@ -71,6 +71,24 @@ class RenderCommand : public ::testing::Test {
     }
     // Renders three seconds of a show whose one melody loops, and hears it in each second.
     void ExpectLoopingMelody(const std::string& ext, const std::vector<std::uint8_t>& bytes);
+    // The video's sound track, mono at 8 kHz (empty when ffmpeg cannot read it).
+    std::vector<std::int16_t> SoundTrack(const std::filesystem::path& video) {
+        const auto pcm = dir_ / (video.filename().string() + ".raw");
+        if (RunProgram({"ffmpeg", "-v", "error", "-y", "-i", video.string(), "-map", "0:a", "-ac",
+                        "1", "-ar", "8000", "-f", "s16le", pcm.string()}) != 0)
+            return {};
+        const auto bytes = ReadFile(pcm);
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::int16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        return samples;
+    }
+    static int Peak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+        int peak = 0;
+        for (std::size_t i = from; i < to && i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        return peak;
+    }
     ScratchDir dir_;
     std::filesystem::path show_;
 };
@@ -175,18 +193,31 @@ void RenderCommand::ExpectLoopingMelody(const std::string& ext,
     EXPECT_EQ(Probe(out, "a", "stream=codec_name,sample_rate,channels"), "aac\n48000\n2");
     EXPECT_NEAR(std::stod(Probe(out, "a", "stream=duration")), 3.0, 0.1);
     // The melody sounds in each second: it loops.
-    const auto pcm = dir_ / ("music" + ext + ".raw");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-i", out.string(), "-map", "0:a", "-ac", "1",
-                          "-ar", "8000", "-f", "s16le", pcm.string()}),
-              0);
-    const auto heard = ReadFile(pcm);
-    for (int second = 0; second < 3; ++second) {
-        int peak = 0;
-        for (std::size_t i = std::size_t(second) * 16000;
-             i + 1 < std::size_t(second + 1) * 16000 && i + 1 < heard.size(); i += 2)
-            peak = std::max(peak, std::abs(int(std::int16_t(heard[i] | (heard[i + 1] << 8)))));
-        EXPECT_GT(peak, 1000) << "second " << second;
-    }
+    const auto heard = SoundTrack(out);
+    ASSERT_FALSE(heard.empty());
+    for (std::size_t second = 0; second < 3; ++second)
+        EXPECT_GT(Peak(heard, second * 8000, (second + 1) * 8000), 1000) << "second " << second;
+}
+
+// An item's enter sound sounds when its slide comes, and only then: the first slide has none,
+// the second (from one second on) has one.
+TEST_F(RenderCommand, EnterSoundsAreMixedInWhenTheirSlidesCome) {
+    if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe"))
+        GTEST_SKIP() << "needs ffmpeg and ffprobe (Debian package ffmpeg)";
+    PackageDescription d = CrossfadeShow({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    d.Settings.Mute = 0;
+    d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 300))});
+    d.Items[1].Record.EnterSoundIndex = 0;
+    const auto show = WriteShow(dir_, "enter.pkg", d);
+    const auto out = dir_ / "enter.mp4";
+    std::string log;
+    ASSERT_EQ(
+        Render({show.string(), "-o", out.string(), "--size", "160x90", "--seconds", "3"}, &log), 0)
+        << log;
+    const auto heard = SoundTrack(out);
+    ASSERT_GE(heard.size(), 3 * 8000u) << "no sound track of three seconds";
+    EXPECT_LT(Peak(heard, 0, 8000), 100) << "sound during the first slide";
+    EXPECT_GT(Peak(heard, 8000, 3 * 8000), 1000) << "the enter sound was not mixed in";
 }
 
 TEST_F(RenderCommand, BadCommandLinesAndFilesAreRefused) {

@@ -81,6 +81,11 @@ PulseServer::PulseServer(const std::filesystem::path& folder)
     }
 }
 
+std::string PulseServer::Log() const {
+    std::ifstream in(folder_ / "pulse.err");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 PulseServer::~PulseServer() {
     End(pid_);
 }
@@ -109,20 +114,6 @@ bool MonitorRecording::WaitForLevel(int level, std::chrono::milliseconds timeout
         std::this_thread::sleep_for(50ms);
     }
     return true;
-}
-
-bool PlayThrough(const PulseServer& server, const std::filesystem::path& wav) {
-    const pid_t pid = Spawn({"paplay", wav.string()}, {"PULSE_SERVER=" + server.Address()},
-                            wav.string() + ".out", wav.string() + ".err");
-    if (pid <= 0) return false;
-    for (int i = 0; i < 1500; ++i) {  // 30 s
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::this_thread::sleep_for(20ms);
-    }
-    End(pid);
-    return false;
 }
 
 std::vector<std::int16_t> MonitorRecording::Samples() const {

@@ -19,6 +19,8 @@ class PulseServer {
     PulseServer& operator=(const PulseServer&) = delete;
 
     bool Ok() const { return ok_; }
+    // What the server said (why it did not start).
+    std::string Log() const;
     // The value of PULSE_SERVER for the programs that should play to it.
     std::string Address() const { return "unix:" + socket_.string(); }
 
@@ -51,9 +53,6 @@ class MonitorRecording {
 int Peak(const std::vector<std::int16_t>& samples);
 // Milliseconds from the start of the recording to the first sample above `level`; -1 if none.
 int FirstSoundMs(const std::vector<std::int16_t>& samples, int level = 300);
-
-// Plays a WAV file through the server and waits until it has been played; true when it was.
-bool PlayThrough(const PulseServer& server, const std::filesystem::path& wav);
 
 // A 16-bit mono WAV file of a sine tone.
 std::vector<std::uint8_t> SineWav(int hz, int ms, int rate = 22050);

@@ -12,6 +12,8 @@
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
+#include "settings/SaverSettings.h"
+#include "settings/SettingsStore.h"
 #include "sound/PlayListStore.h"
 #include "sound/PulseServer.h"
 
@@ -37,10 +39,9 @@ std::vector<std::uint8_t> Fixture(const std::string& name) {
 class SoundApp : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const auto m = Missing({"pulseaudio", "parec", "paplay"}); !m.empty())
-            GTEST_SKIP() << m;
+        if (const auto m = Missing({"pulseaudio", "parec"}); !m.empty()) GTEST_SKIP() << m;
         pulse_ = std::make_unique<PulseServer>(dir_ / "pulse");
-        ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start";
+        ASSERT_TRUE(pulse_->Ok()) << "the private sound server did not start:\n" << pulse_->Log();
     }
     PackageDescription Description() const {
         PackageDescription d = EmptyDescription("Sound Test");
@@ -50,6 +51,12 @@ class SoundApp : public ::testing::Test {
         d.Settings.Loop = 1;
         d.Strings.S[17].clear();  // no effects
         return d;
+    }
+    // The user's "Mute", stored as the configuration panel stores it.
+    void StoreMute(bool mute) const {
+        TRegistryKey key(SettingsKeyPath("Sound Test"));
+        key.WriteBool("Mute", mute);
+        ASSERT_TRUE(TSettingsStore(TSettingsStore::RootUnder(dir_ / "config")).SaveKey(key));
     }
     std::map<std::string, std::string> Env() const {
         return {{"QT_QPA_PLATFORM", "offscreen"},
@@ -77,20 +84,27 @@ class SoundApp : public ::testing::Test {
     std::string stderr_;
 };
 
+// The package says "Mute"; the user's stored choice says otherwise.
 TEST_F(SoundApp, SampledAndMidiMelodiesAreHeard) {
+    StoreMute(false);
     for (const auto& [ext, bytes] :
          {std::pair{".wav", SineWav(440, 800)}, std::pair{".mid", MidiTune(1500)}}) {
         PackageDescription d = Description();
+        d.Settings.Mute = 1;
         d.Items.push_back(Picture(qRgb(0, 0, 255)));
         d.Melodies.push_back(Item(ext, bytes));
         EXPECT_GT(Peak(Hear(d)), kHeard) << ext << "\n" << stderr_;
     }
 }
 
+// The user's stored "Mute" silences the melody and the enter sounds, not a video's own sound:
+// the video is heard first, which shows that sound reaches the server by then; the melody, asked
+// for before it, and the enter sound of the picture after it would then be heard too.
 TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
     PackageDescription d = Description();
-    d.Settings.Mute = 1;
-    d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 800))});
+    StoreMute(true);
+    d.EnterSounds.push_back({".wav", RawPayload(SineWav(660, 4000))});
+    d.Items.push_back(Item(".mp4", Fixture("clip.mp4")));  // 1.5 s with a tone
     ItemSpec item = Picture(qRgb(0, 255, 0));
     item.Record.EnterSoundIndex = 0;
     d.Items.push_back(item);
@@ -98,25 +112,21 @@ TEST_F(SoundApp, MuteSilencesMelodiesAndEnterSounds) {
     const auto exe = MakeSaver(dir_, "saver", d);
     MonitorRecording recording(*pulse_, dir_ / "heard.raw");
     SaverProcess saver(dir_, exe, {"/s"}, Env());
-    // The melody starts with the saver, the enter sound with the slide: both would be heard
-    // within two seconds of it (they are in the tests without "Mute").
-    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", kHearing)) << saver.Stderr();
-    // Two seconds of the running saver, as the recording has them (it reaches the file in
-    // pieces): counted in samples, not by the wall clock.
-    const std::size_t shown = recording.Samples().size();
-    ASSERT_TRUE(
-        WaitUntil([&] { return recording.Samples().size() >= shown + 2 * 8000u; }, kHearing))
+    ASSERT_TRUE(recording.WaitForLevel(kHeard, kHearing)) << "the video was not heard\n"
+                                                          << saver.Stderr();
+    // The picture with the enter sound follows the video's end.
+    ASSERT_TRUE(WaitForTracedSlides(saver, 2, kHearing)) << saver.Stderr();
+    ASSERT_EQ(TracedSlides(saver)[1], "1 0");
+    // Three seconds of the running saver from there, as the recording has them (it reaches the
+    // file in pieces): counted in samples, not by the wall clock, after a second and a half in
+    // which the video's last sound may still arrive. The enter sound lasts four seconds.
+    const std::size_t from = recording.Samples().size() + 12000u, to = from + 3 * 8000u;
+    ASSERT_TRUE(WaitUntil([&] { return recording.Samples().size() >= to; }, kHearing))
         << "the recording did not go on";
     EXPECT_TRUE(saver.Running()) << saver.Stderr();
-    const std::size_t silent = recording.Samples().size();
-    // The recording hears what is played: a tone played after the saver's start is heard.
-    const auto tone = dir_.Write("tone.wav", SineWav(330, 300));
-    ASSERT_TRUE(PlayThrough(*pulse_, tone));
-    ASSERT_TRUE(recording.WaitForLevel(kHeard, kHearing)) << "the recording heard nothing";
     auto samples = recording.Stop();
-    ASSERT_GE(samples.size(), silent);
-    samples.resize(silent);
-    EXPECT_GT(samples.size(), 8000u);  // a second of it at least
+    ASSERT_GE(samples.size(), to);
+    samples = std::vector<std::int16_t>(samples.begin() + long(from), samples.begin() + long(to));
     EXPECT_LT(Peak(samples), kSilence) << saver.Stderr();
 }
 
@@ -181,9 +191,9 @@ bool RedOrGreen(QRgb c) {
 }
 
 TEST_F(SoundApp, TenVideosInARowAreEachSeenOnScreen) {
-    if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "needs ffmpeg";
+    if (const auto m = Missing({"ffmpeg", "Xvfb"}); !m.empty()) GTEST_SKIP() << m;
     Xvfb x({"320x240x24"});
-    if (!x.Ok()) GTEST_SKIP() << "needs Xvfb";
+    ASSERT_TRUE(x.Ok()) << x.Failure();
     const std::vector<std::uint8_t> video = RedThenGreenVideo(dir_);
     ASSERT_FALSE(video.empty()) << "ffmpeg could not make the video";
     constexpr std::size_t kVideos = 10;

@@ -10,6 +10,7 @@
 #include "sound/MelodyOrder.h"
 #include "sound/PlayListStore.h"
 #include "sound/SaverMusic.h"
+#include "sound/ShowMedia.h"
 
 namespace lumivale::test {
 namespace {
@@ -261,6 +262,34 @@ TEST_F(SaverMusicTest, PlayOneRandomKeepsOneMelodyThatRepeatsWithLoop) {
     EndTrack(0);
     ASSERT_EQ(log_.Played.size(), 2u);
     EXPECT_EQ(log_.Played[0], log_.Played[1]);
+}
+
+TEST(ShowMedia, OnlyAShowThatPlaysSomethingOpensTheMediaLibraries) {
+    TImgData picture, video;
+    picture.Ext = ".jpg";
+    video.Ext = ".mp4";
+    const struct {
+        const char* Name;
+        bool Melody, EnterSound, UserPlaylist, Video, Mute, Plays;
+    } cases[] = {
+        {"pictures only", false, false, false, false, false, false},
+        {"a melody", true, false, false, false, false, true},
+        {"an enter sound", false, true, false, false, false, true},
+        {"the user's playlist", false, false, true, false, false, true},
+        {"a melody, muted", true, true, true, false, true, false},
+        {"a video, muted", false, false, false, true, true, true},
+    };
+    for (const auto& c : cases) {
+        TPackage package;
+        package.Items = {picture};
+        if (c.Video) package.Items.push_back(video);
+        if (c.Melody) package.Melodies = {TImgData{}};
+        if (c.EnterSound) package.EnterSounds.resize(1);
+        TSaverConfig config;
+        config.UseCustomPlaylist = c.UserPlaylist;
+        config.Mute = c.Mute;
+        EXPECT_EQ(ShowPlaysMedia(package, config), c.Plays) << c.Name;
+    }
 }
 
 }  // namespace
