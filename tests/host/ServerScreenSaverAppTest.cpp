@@ -89,5 +89,58 @@ TEST(ServerScreenSaver, IsHeldOffWhileAShowRunsAndLetGoAfter) {
     EXPECT_TRUE(server.WaitForState(ScreenSaverOn, 10s)) << "the show did not let the saver go";
 }
 
+// The server's screen-saver settings and display power saving, as xset lists them.
+std::string BlankerSettings(const std::string& display) {
+    std::string out;
+    RunTool({"xset", "q"}, display, &out);
+    const auto from = out.find("Screen Saver:");
+    const auto to = out.find("Colors:");
+    std::string settings = from == std::string::npos
+                               ? out
+                               : out.substr(from, to == std::string::npos ? to : to - from);
+    if (const auto dpms = out.find("DPMS"); dpms != std::string::npos) settings += out.substr(dpms);
+    return settings;
+}
+
+// A saver killed outright, with no clean end, leaves the server's saver as it found it: its
+// settings (and display power saving, where the server has it) unchanged, and the saver free to
+// start again once the killed saver's connection is gone.
+TEST(ServerScreenSaver, ASaverKilledDuringTheShowLeavesItAsFound) {
+    if (const auto m = Missing({"Xvfb", "xset"}); !m.empty()) GTEST_SKIP() << m;
+    const Xvfb x({"320x240x24"});
+    ASSERT_TRUE(x.Ok()) << x.Failure();
+    ServerSaverClient server(x.Display());
+    ASSERT_TRUE(server.Ok()) << "the X server has no screen-saver extension";
+    server.SetTimeout(kTimeoutSeconds);
+    RunTool({"xset", "+dpms", "dpms", "600", "600", "600"}, x.Display());
+    const std::string found = BlankerSettings(x.Display());
+
+    ScratchDir dir;
+    PackageDescription d = EmptyDescription("Server Saver Kill Test");
+    d.Settings.Seconds = 60;
+    d.Settings.ExitESC = 1;
+    d.Strings.S[17].clear();  // no effects
+    d.Items.push_back(Picture(qRgb(255, 0, 0)));
+    const auto exe = MakeSaver(dir, "saver", d);
+    SaverProcess saver(dir, exe, {"/s"},
+                       {{"QT_QPA_PLATFORM", "xcb"},
+                        {"DISPLAY", x.Display()},
+                        {"XDG_CONFIG_HOME", (dir / "config").string()},
+                        {"XDG_RUNTIME_DIR", dir.Path().string()},
+                        {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
+    server.Reset();
+    ASSERT_TRUE(
+        WaitUntil([&] { return server.Query().second > (kTimeoutSeconds + 1) * 1000ul; }, 15s));
+    EXPECT_NE(server.Query().first, ScreenSaverOn) << "the server's saver started over the show";
+
+    saver.Signal(SIGKILL);
+    EXPECT_EQ(saver.WaitForExit(), -1);
+    EXPECT_EQ(BlankerSettings(x.Display()), found);
+    server.Reset();
+    EXPECT_TRUE(server.WaitForState(ScreenSaverOn, 10s))
+        << "the server's saver stays held off after the saver was killed";
+}
+
 }  // namespace
 }  // namespace lumivale::test

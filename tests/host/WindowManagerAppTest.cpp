@@ -1,21 +1,16 @@
-// The saver under an X11 window manager with a panel and a compositing manager, and what it
-// leaves of the X server's blanker when it is killed; every part started by the test.
+// The saver under an X11 window manager with a panel and a compositing manager, every part
+// started by the test.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QImage>
 #include <csignal>
 #include <fstream>
-#include <thread>
 
 #include "host/DesktopParts.h"
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
-
-// Xlib's macros (None, Status, Bool) come after every Qt header.
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
 
 namespace lumivale::test {
 namespace {
@@ -138,62 +133,6 @@ TEST(DesktopWindowManager, TheShowIsFullScreenOverThePanel) {
     EXPECT_TRUE(compositor->Running()) << compositor->Stderr();
     saver.Signal(SIGTERM);
     EXPECT_EQ(saver.WaitForExit(), 0) << saver.Stderr();
-}
-
-// The X server's blanker as the server reports it: true when its screen saver is on.
-bool ServerSaverOn(const std::string& display) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr) return false;
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    const bool on =
-        XScreenSaverQueryInfo(d, DefaultRootWindow(d), info) != 0 && info->state == ScreenSaverOn;
-    XFree(info);
-    XCloseDisplay(d);
-    return on;
-}
-
-// The server's screen-saver and display power settings, as xset lists them.
-std::string BlankerSettings(const std::string& display) {
-    std::string out;
-    RunTool({"xset", "q"}, display, &out);
-    const auto from = out.find("Screen Saver:");
-    const auto to = out.find("Colors:");
-    std::string settings = out.substr(from, to == std::string::npos ? to : to - from);
-    const auto dpms = out.find("DPMS");
-    if (dpms != std::string::npos) settings += out.substr(dpms);
-    return settings;
-}
-
-// A saver killed outright (no clean end) leaves the X server's blanker as it found it: the
-// settings unchanged, and the server's screen saver working again once the saver is gone.
-TEST(DesktopBlanker, ASaverKilledDuringTheShowLeavesTheBlankerAsFound) {
-    if (const auto m = Missing({"Xvfb", "xset", "xdotool"}); !m.empty()) GTEST_SKIP() << m;
-    const Xvfb x({"640x480x24"});
-    ASSERT_TRUE(x.Ok()) << x.Failure();
-    // A blanker that comes after one second without input.
-    ASSERT_EQ(RunTool({"xset", "s", "1", "1"}, x.Display()), 0);
-    RunTool({"xset", "+dpms", "dpms", "600", "600", "600"}, x.Display());
-    const std::string found = BlankerSettings(x.Display());
-    ASSERT_NE(found.find("timeout:  1"), std::string::npos) << found;
-
-    ScratchDir dir;
-    const auto exe = MakeSaver(dir, "saver", RedShow("Blanker Kill Test"));
-    SaverProcess saver(dir, exe, {"/s"}, SaverEnv(dir, x));
-    ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0")) << saver.Stderr();
-    // An input wakes the server's blanker if it came while the saver started; the move does not
-    // end this show.
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "100", "100"}, x.Display()), 0);
-    ASSERT_TRUE(saver.WaitForLog("Trace Input MouseMove 100 100"));
-    // Three times the blanker's timeout without input: held off, it has not come.
-    std::this_thread::sleep_for(3s);
-    EXPECT_FALSE(ServerSaverOn(x.Display())) << "the server's blanker came during the show";
-    EXPECT_TRUE(saver.Running()) << saver.Stderr();
-
-    saver.Signal(SIGKILL);
-    EXPECT_EQ(saver.WaitForExit(), -1);
-    EXPECT_EQ(BlankerSettings(x.Display()), found);
-    EXPECT_TRUE(WaitUntil([&] { return ServerSaverOn(x.Display()); }, 10s))
-        << "the server's blanker stays off after the saver was killed";
 }
 
 }  // namespace
