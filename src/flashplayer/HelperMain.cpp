@@ -1,12 +1,9 @@
 // lumivale-flash-player: the Flash player as a process of its own, started by the saver ahead
 // of a Flash item and ended with it, so that the web engine's memory goes with the process.
 // Its window is a child of the saver's window on X11 and takes no input: the mouse and the
-// keys stay the saver's. It reads the saver's messages (FlashMessages.h) on standard input:
-//   parent <window id>          the window to show the movie on (first, once)
-//   backdrop <w> <h>, the pixels under the panel after the line (a transparent movie's)
-//   play <x> <y> <w> <h> <transparent> <exactfit> <mute>, the movie's bytes after the line
-// and answers on standard output: ready, loaded, first-frame, command <command> <args>,
-// failed <why>. It ends when its input ends or the saver does.
+// keys stay the saver's. It reads the saver's messages on standard input and answers on
+// standard output (the verbs of flash/FlashMessages.h). It ends when its input ends or the
+// saver does.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,9 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "flash/FlashMessages.h"
 #include "flashplayer/FlashScheme.h"
 #include "flashplayer/RufflePlayer.h"
-#include "slideshow/FlashMessages.h"
 
 namespace lumivale {
 namespace {
@@ -98,22 +95,23 @@ class THelper final : public QObject {
     }
 
     void Handle(TFlashMessage& message) {
-        if (message.Verb == "parent" && message.Words.size() == 1 && !player_) {
-            const std::optional<long long> id = Number(message.Words[0]);
+        const std::vector<std::string>& words = message.Words;
+        if (message.Verb == TFlashVerb::Parent && !player_) {
+            const std::optional<long long> id = Number(words[0]);
             if (!id || *id <= 0) return Failed("no window to show the movie on");
             MakePlayer(WId(*id));
-        } else if (message.Verb == "backdrop" && message.Words.size() == 2 && panel_) {
-            const std::optional<long long> w = Number(message.Words[0]);
-            const std::optional<long long> h = Number(message.Words[1]);
+        } else if (message.Verb == TFlashVerb::Backdrop && panel_) {
+            const std::optional<long long> w = Number(words[0]);
+            const std::optional<long long> h = Number(words[1]);
             if (!w || !h || *w <= 0 || *h <= 0 || *w > 1 << 16 || *h > 1 << 16 ||
                 std::size_t(*w) * std::size_t(*h) * 4 != message.Payload.size())
                 return Failed("a bad backdrop message");
             QImage image(message.Payload.data(), int(*w), int(*h), int(*w) * 4,
                          QImage::Format_RGB32);
             panel_->SetBackdrop(image.copy());
-        } else if (message.Verb == "play" && message.Words.size() == 7 && player_) {
+        } else if (message.Verb == TFlashVerb::Play && player_) {
             std::optional<long long> v[7];
-            for (int i = 0; i < 7; ++i) v[i] = Number(message.Words[std::size_t(i)]);
+            for (int i = 0; i < 7; ++i) v[i] = Number(words[std::size_t(i)]);
             for (const auto& value : v)
                 if (!value || *value < -(1 << 16) || *value > 1 << 16)
                     return Failed("a bad play message");
@@ -122,7 +120,8 @@ class THelper final : public QObject {
             Play(TRect{at(0), at(1), at(0) + at(2), at(1) + at(3)}, *v[4] != 0, *v[5] != 0,
                  *v[6] != 0, std::move(message.Payload));
         } else {
-            std::cerr << "Flash player: an unknown message " << message.Verb << std::endl;
+            std::cerr << "Flash player: a \"" << FlashVerbRow(message.Verb).Name
+                      << "\" message out of its turn" << std::endl;
         }
     }
 
@@ -157,16 +156,16 @@ class THelper final : public QObject {
         request.Mute = mute;
         request.Disabled = true;
         request.ScriptCommand = [this](const std::string& command, const std::string& args) {
-            Send({"command", {command, args}, {}});
+            Send({TFlashVerb::Command, {command, args}, {}});
         };
-        request.FirstFrame = [this] { Send({"first-frame", {}, {}}); };
-        request.Failed = [this](const std::string& why) { Send({"failed", {why}, {}}); };
+        request.FirstFrame = [this] { Send({TFlashVerb::FirstFrame, {}, {}}); };
+        request.Failed = [this](const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); };
         panel_->setGeometry(panel.Left, panel.Top, panel.Width(), panel.Height());
         player_->Start(std::move(request));
         panel_->raise();
     }
 
-    void Failed(const std::string& why) { Send({"failed", {why}, {}}); }
+    void Failed(const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); }
 
     // Off the screen at once; the web engine goes with the application.
     void End() {
@@ -178,7 +177,7 @@ class THelper final : public QObject {
     int events_;
     std::filesystem::path ruffleFolder_;
     QSocketNotifier input_;
-    TFlashMessageReader reader_;
+    TFlashMessageReader reader_{TFlashSide::Saver};
     std::unique_ptr<QWindow> foreign_;
     std::unique_ptr<TPanel> panel_;
     std::unique_ptr<TRufflePlayer> player_;  // before the panel it is on

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "flash/FlashPlayer.h"
 #include "flashplayer/FlashScheme.h"
-#include "slideshow/FlashPlayer.h"
 
 class QWebEngineProfile;
 

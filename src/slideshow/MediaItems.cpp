@@ -14,9 +14,9 @@
 
 #include "base/AsciiCase.h"
 #include "base/TempFolder.h"
+#include "flash/SwfHeader.h"
 #include "platform/Clock.h"
 #include "slideshow/MediaPanel.h"
-#include "slideshow/SwfHeader.h"
 
 namespace lumivale {
 namespace {

@@ -15,11 +15,11 @@
 #include <memory>
 #include <span>
 
+#include "flash/FlashPlayer.h"
+#include "flash/FlashProcess.h"
 #include "package/Records.h"
 #include "render/Bitmap32.h"
 #include "render/FrameClock.h"
-#include "slideshow/FlashPlayer.h"
-#include "slideshow/FlashProcess.h"
 #include "slideshow/RandomSource.h"
 #include "sound/MpvPlayer.h"
 

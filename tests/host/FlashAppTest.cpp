@@ -15,12 +15,12 @@
 #include <sstream>
 #include <thread>
 
+#include "flash/SwfHeader.h"
 #include "host/PictureItems.h"
 #include "host/SaverProcess.h"
 #include "host/SwfMovies.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
-#include "slideshow/SwfHeader.h"
 
 namespace lumivale::test {
 namespace {
