@@ -18,7 +18,7 @@ namespace lumivale {
 
 enum class TFlashSide { Saver, Player };
 
-enum class TFlashVerb { Parent, Backdrop, Play, FirstFrame, Command, Failed };
+enum class TFlashVerb { Parent, Backdrop, Play, FirstFrame, Stopped, Command, Key, Failed };
 
 struct TFlashVerbRow {
     TFlashVerb Verb;
@@ -28,18 +28,24 @@ struct TFlashVerbRow {
     bool Payload;            // bytes follow its line
 };
 
-inline constexpr std::array<TFlashVerbRow, 6> kFlashVerbs = {{
+inline constexpr std::array<TFlashVerbRow, 8> kFlashVerbs = {{
     // The window to show the movie on (first, once).
     {TFlashVerb::Parent, "parent", TFlashSide::Saver, "window", false},
     // What lies under the panel of a transparent movie: its pixels (blue, green, red, alpha).
     {TFlashVerb::Backdrop, "backdrop", TFlashSide::Saver, "width height", true},
-    // The movie (its bytes) on its panel; the flags are "1" or "0".
-    {TFlashVerb::Play, "play", TFlashSide::Saver, "x y width height transparent exactfit mute",
-     true},
+    // The movie (its bytes) on its panel; the flags are "1" or "0"; "input": the panel takes the
+    // mouse; "stillms": the movie counts as stopped when its root enters no frame for so long
+    // (0: it is not watched).
+    {TFlashVerb::Play, "play", TFlashSide::Saver,
+     "x y width height transparent exactfit mute input stillms", true},
     // Its first frame is on screen.
     {TFlashVerb::FirstFrame, "first-frame", TFlashSide::Player, "", false},
+    // Its root timeline stopped.
+    {TFlashVerb::Stopped, "stopped", TFlashSide::Player, "", false},
     // One of its script commands (fscommand).
     {TFlashVerb::Command, "command", TFlashSide::Player, "command args", false},
+    // A key pressed ("1") or released ("0") over the panel (a Qt key code): the saver's.
+    {TFlashVerb::Key, "key", TFlashSide::Player, "key down", false},
     // The movie cannot be played, and why.
     {TFlashVerb::Failed, "failed", TFlashSide::Player, "why", false},
 }};

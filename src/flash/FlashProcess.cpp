@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace lumivale {
@@ -75,7 +76,7 @@ void TFlashProcess::Start(TFlashRequest request) {
     Send({TFlashVerb::Play,
           {std::to_string(r.Left), std::to_string(r.Top), std::to_string(r.Width()),
            std::to_string(r.Height()), flag(request_.Transparent), flag(request_.ExactFit),
-           flag(request_.Mute)},
+           flag(request_.Mute), flag(!request_.Disabled), std::to_string(request_.StillMs)},
           std::move(request_.Movie)});
     request_.Movie = {};
 }
@@ -99,6 +100,13 @@ void TFlashProcess::ReadEvents() {
             case TFlashVerb::Command:
                 if (started_ && playing_ && request_.ScriptCommand)
                     request_.ScriptCommand(m.Words[0], m.Words[1]);
+                break;
+            case TFlashVerb::Stopped:
+                if (started_) playing_ = false;
+                break;
+            case TFlashVerb::Key:
+                if (started_ && request_.Key)
+                    request_.Key(std::atoi(m.Words[0].c_str()), m.Words[1] == "1");
                 break;
             case TFlashVerb::Failed:
                 Fail(m.Words[0]);

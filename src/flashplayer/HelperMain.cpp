@@ -1,9 +1,9 @@
 // lumivale-flash-player: the Flash player as a process of its own, started by the saver ahead
 // of a Flash item and ended with it, so that the web engine's memory goes with the process.
-// Its window is a child of the saver's window on X11 and takes no input: the mouse and the
-// keys stay the saver's. It reads the saver's messages on standard input and answers on
-// standard output (the verbs of flash/FlashMessages.h). It ends when its input ends or the
-// saver does.
+// Its window is a child of the saver's window on X11; it takes the mouse only when the saver
+// says so, and the keys pressed over it are told to the saver. It reads the saver's messages on
+// standard input and answers on standard output (the verbs of flash/FlashMessages.h). It ends
+// when its input ends or the saver does.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -67,7 +68,9 @@ class THelper final : public QObject {
           ruffleFolder_(std::move(ruffleFolder)),
           input_(0, QSocketNotifier::Read) {
         connect(&input_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QCoreApplication::instance()->installEventFilter(this);
     }
+    ~THelper() override { QCoreApplication::instance()->removeEventFilter(this); }
 
   private:
     void Send(const TFlashMessage& message) {
@@ -110,15 +113,23 @@ class THelper final : public QObject {
                          QImage::Format_RGB32);
             panel_->SetBackdrop(image.copy());
         } else if (message.Verb == TFlashVerb::Play && player_) {
-            std::optional<long long> v[7];
-            for (int i = 0; i < 7; ++i) v[i] = Number(words[std::size_t(i)]);
+            constexpr std::size_t kWords = 9;  // x y width height, four flags, stillms
+            std::optional<long long> v[kWords];
+            for (std::size_t i = 0; i < kWords; ++i) v[i] = Number(words[i]);
             for (const auto& value : v)
                 if (!value || *value < -(1 << 16) || *value > 1 << 16)
                     return Failed("a bad play message");
             const auto at = [&v](int i) { return std::int32_t(*v[i]); };
-            if (at(2) <= 0 || at(3) <= 0) return Failed("a bad play message");
-            Play(TRect{at(0), at(1), at(0) + at(2), at(1) + at(3)}, *v[4] != 0, *v[5] != 0,
-                 *v[6] != 0, std::move(message.Payload));
+            if (at(2) <= 0 || at(3) <= 0 || at(8) < 0) return Failed("a bad play message");
+            TFlashRequest request;
+            request.Panel = TRect{at(0), at(1), at(0) + at(2), at(1) + at(3)};
+            request.Transparent = at(4) != 0;
+            request.ExactFit = at(5) != 0;
+            request.Mute = at(6) != 0;
+            request.Disabled = at(7) == 0;
+            request.StillMs = at(8);
+            request.Movie = std::move(message.Payload);
+            Play(std::move(request));
         } else {
             std::cerr << "Flash player: a \"" << FlashVerbRow(message.Verb).Name
                       << "\" message out of its turn" << std::endl;
@@ -146,23 +157,34 @@ class THelper final : public QObject {
         panel_->show();
     }
 
-    void Play(const TRect& panel, bool transparent, bool exactFit, bool mute,
-              std::vector<std::uint8_t> movie) {
-        TFlashRequest request;
+    void Play(TFlashRequest request) {
+        const TRect panel = request.Panel;
         request.Panel = TRect::FromSize(panel.Width(), panel.Height());
-        request.Movie = std::move(movie);
-        request.Transparent = transparent;
-        request.ExactFit = exactFit;
-        request.Mute = mute;
-        request.Disabled = true;
         request.ScriptCommand = [this](const std::string& command, const std::string& args) {
             Send({TFlashVerb::Command, {command, args}, {}});
         };
         request.FirstFrame = [this] { Send({TFlashVerb::FirstFrame, {}, {}}); };
+        request.Stopped = [this] { Send({TFlashVerb::Stopped, {}, {}}); };
         request.Failed = [this](const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); };
         panel_->setGeometry(panel.Left, panel.Top, panel.Width(), panel.Height());
+        // The mouse reaches the movie only when the saver lets it. After the panel's place: the
+        // part of the window that takes input is its size at that moment.
+        panel_->windowHandle()->setFlag(Qt::WindowTransparentForInput, request.Disabled);
+        keysToSaver_ = true;
         player_->Start(std::move(request));
         panel_->raise();
+    }
+
+    // The keys pressed over the panel go to the saver too, whose exit rules they meet.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool press = event->type() == QEvent::KeyPress;
+        // Each key reaches the window first and then the widget inside it: sent once.
+        if (keysToSaver_ && (press || event->type() == QEvent::KeyRelease) &&
+            watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            Send({TFlashVerb::Key, {std::to_string(key->key()), press ? "1" : "0"}, {}});
+        }
+        return QObject::eventFilter(watched, event);
     }
 
     void Failed(const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); }
@@ -181,6 +203,7 @@ class THelper final : public QObject {
     std::unique_ptr<QWindow> foreign_;
     std::unique_ptr<TPanel> panel_;
     std::unique_ptr<TRufflePlayer> player_;  // before the panel it is on
+    bool keysToSaver_ = false;
 };
 
 }  // namespace

@@ -29,12 +29,14 @@ TEST(FlashMessages, WordsAndPayloadsComeBackWholeWhateverThePieces) {
     const std::vector<TFlashMessage> toPlayer = {
         {TFlashVerb::Parent, {"41943047"}, {}},
         {TFlashVerb::Backdrop, {"2", "1"}, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {TFlashVerb::Play, {"10", "-20", "550", "400", "1", "0", "1"}, movie},
+        {TFlashVerb::Play, {"10", "-20", "550", "400", "1", "0", "1", "0", "1000"}, movie},
     };
     const std::vector<TFlashMessage> toSaver = {
         {TFlashVerb::Command, {"Quit", "a b\nc%d\xC3\xA9"}, {}},
         {TFlashVerb::Command, {"", ""}, {}},
         {TFlashVerb::FirstFrame, {}, {}},
+        {TFlashVerb::Stopped, {}, {}},
+        {TFlashVerb::Key, {"65", "1"}, {}},
         {TFlashVerb::Failed, {"why"}, {}},
     };
     for (const auto& [sent, from] :
@@ -67,7 +69,7 @@ TEST(FlashMessages, ABrokenStreamStopsWithoutHoldingMoreThanItsBound) {
         "failed 0 a%zz\n",                     // not hex
         " 0\n",                                // no verb
         "ready 0\n",                           // no verb of the table
-        "play 0 1 2 3 4 5 6 7\n",              // the other side's
+        "play 0 1 2 3 4 5 6 7 8 9\n",          // the other side's
         "failed 0\n",                          // too few words
         "failed 0 a b\n",                      // too many
         "failed 3 a\nabc",                     // a payload where none goes
@@ -97,7 +99,7 @@ TEST(FlashMessages, AMessageUnlikeItsVerbsRowIsNeverWritten) {
     EXPECT_THROW(EncodeFlashMessage({TFlashVerb::Parent, {"1", "2"}, {}}), std::logic_error);
     EXPECT_THROW(EncodeFlashMessage({TFlashVerb::FirstFrame, {}, {1}}), std::logic_error);
     EXPECT_NO_THROW(
-        EncodeFlashMessage({TFlashVerb::Play, {"0", "0", "1", "1", "0", "0", "0"}, {}}));
+        EncodeFlashMessage({TFlashVerb::Play, {"0", "0", "1", "1", "0", "0", "0", "1", "0"}, {}}));
 }
 
 }  // namespace
