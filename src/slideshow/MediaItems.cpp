@@ -103,7 +103,7 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
         return false;
     }
     if (!setup_.MediaParent) {
-        NoFlashPlayer("no window to show them on (a display hack)");
+        NoFlashPlayer("no window to show them on");
         return false;
     }
     if (slide.Empty()) return false;
