@@ -163,16 +163,21 @@ class THelper final : public QObject {
         request.ScriptCommand = [this](const std::string& command, const std::string& args) {
             Send({TFlashVerb::Command, {command, args}, {}});
         };
-        request.FirstFrame = [this] { Send({TFlashVerb::FirstFrame, {}, {}}); };
+        // The panel comes into its place with the movie's first frame, drawn at its size outside
+        // the saver's window meanwhile: until then the slide shows, not an empty panel.
+        panel_->setGeometry(-panel.Width(), -panel.Height(), panel.Width(), panel.Height());
+        request.FirstFrame = [this, panel, disabled = request.Disabled] {
+            panel_->move(panel.Left, panel.Top);
+            // The mouse reaches the movie only when the saver lets it. After the panel's place:
+            // the part of the window that takes input is its size at that moment.
+            panel_->windowHandle()->setFlag(Qt::WindowTransparentForInput, disabled);
+            panel_->raise();
+            Send({TFlashVerb::FirstFrame, {}, {}});
+        };
         request.Stopped = [this] { Send({TFlashVerb::Stopped, {}, {}}); };
         request.Failed = [this](const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); };
-        panel_->setGeometry(panel.Left, panel.Top, panel.Width(), panel.Height());
-        // The mouse reaches the movie only when the saver lets it. After the panel's place: the
-        // part of the window that takes input is its size at that moment.
-        panel_->windowHandle()->setFlag(Qt::WindowTransparentForInput, request.Disabled);
         keysToSaver_ = true;
         player_->Start(std::move(request));
-        panel_->raise();
     }
 
     // The keys pressed over the panel go to the saver too, whose exit rules they meet.
