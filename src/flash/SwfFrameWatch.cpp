@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "flash/FlashMessages.h"
+#include "flash/SwfActions.h"
 
 namespace lumivale {
 namespace {
@@ -15,7 +15,6 @@ constexpr std::size_t kHeaderBytes = 8;
 constexpr int kTagEnd = 0, kTagShowFrame = 1, kTagDoAction = 12, kTagFileAttributes = 69,
               kTagDoAbc = 72, kTagDoAbcNamed = 82;
 constexpr std::uint8_t kActionScript3 = 0x08;  // a flag of FileAttributes
-constexpr std::uint8_t kActionGetUrl = 0x83;
 
 std::uint32_t ReadU16(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8;
@@ -60,14 +59,9 @@ std::optional<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> i
     return out;
 }
 
-// The DoAction tag that says the frame was entered: GetURL "FSCommand:<command>", "".
+// The DoAction tag that says the frame was entered.
 std::vector<std::uint8_t> FrameAction() {
-    const std::string url = "FSCommand:" + std::string(kFrameCommand);
-    std::vector<std::uint8_t> action = {kActionGetUrl};
-    PutU16(action, std::uint32_t(url.size() + 2));
-    action.insert(action.end(), url.begin(), url.end());
-    action.push_back(0);  // the address's end
-    action.push_back(0);  // an empty target
+    std::vector<std::uint8_t> action = ScriptCommandAction(kFrameCommand);
     action.push_back(0);  // the end of the actions
     std::vector<std::uint8_t> tag;
     PutU16(tag, std::uint32_t(kTagDoAction << 6) | std::uint32_t(action.size()));

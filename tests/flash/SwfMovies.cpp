@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "flash/SwfActions.h"
+
 namespace lumivale::test {
 namespace {
 
@@ -44,18 +46,6 @@ void PutTag(std::vector<std::uint8_t>& out, int code, const std::vector<std::uin
         PutU32(out, std::uint32_t(body.size()));
     }
     out.insert(out.end(), body.begin(), body.end());
-}
-
-// The bytes of a GetURL action that runs the script command.
-std::vector<std::uint8_t> ScriptCommandAction(const std::string& command) {
-    constexpr std::uint8_t kActionGetUrl = 0x83;
-    const std::string url = "FSCommand:" + command;
-    std::vector<std::uint8_t> action = {kActionGetUrl};
-    PutU16(action, std::uint32_t(url.size() + 2));
-    action.insert(action.end(), url.begin(), url.end());
-    action.push_back(0);  // the URL's end
-    action.push_back(0);  // an empty target
-    return action;
 }
 
 void PutPushString(std::vector<std::uint8_t>& out, const std::string& text) {
