@@ -287,9 +287,15 @@ void TSSWindow::StartSlideshow() {
         wallpaperNotice_.SlideLoaded(slot);
         platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
     };
-    setup.MediaParent = this;
+    // A display hack shows no Flash movie: it has no window of ours to put the player on.
+    setup.MediaParent = options_.Hack ? nullptr : this;
     setup.FlashShown = [this](std::int32_t item) {
         platform_.Trace("FlashShown " + std::to_string(item));
+    };
+    // A movie's "quit" ends the saver as a user's input does.
+    setup.FlashQuit = [this] {
+        endedByInput_ = true;
+        FinishScreenSaver(true);
     };
     const TRect mainRect = setup.SlotRects[0];
     setup.LoadEnterSound = [this](std::int32_t index) {

@@ -79,7 +79,10 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
                                                   .NextItem = [this] { StartSlideTimer(1); },
                                                   .StatsFile = setup_.StatsFile,
                                                   .MediaParent = setup_.MediaParent,
-                                                  .FlashShown = setup_.FlashShown});
+                                                  .FlashShown = setup_.FlashShown,
+                                                  .FlashQuit = setup_.FlashQuit});
+    if (ShowMayOpenWithFlash(package.Items, config.DisplayOrder, config.StartWithFirstItem))
+        media_->PrepareFlash();
 }
 
 TSlideshow::~TSlideshow() {

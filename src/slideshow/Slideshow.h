@@ -62,10 +62,12 @@ struct TSlideshowSetup {
     std::function<void(TBitmap32& frame, const TRect& clip)> DrawStaticOverlaysWithin;
     // The item's enter sound starts (items with one, when sounds are not muted).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
-    // The main monitor's window (the Flash player's panel goes on it), and a trace point for
-    // the first frame of a Flash item on screen.
+    // The main monitor's window (the Flash player's panel goes on it; nullptr: Flash items are
+    // passed over), a trace point for the first frame of a Flash item on screen, and a movie's
+    // script command "quit", which ends the saver.
     QWidget* MediaParent = nullptr;
     std::function<void(std::int32_t item)> FlashShown;
+    std::function<void()> FlashQuit;
 };
 
 // A moving slide's frame as the windows compose it: its number, counted across slides (it jumps
