@@ -50,20 +50,22 @@ TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
               .Resume = [this] { Resume(); },
               .StopMedia =
                   [this] {
-                      if (music_) music_->StopAll();
-                      if (slideshow_) slideshow_->Media().StopAll();
+                      if (!stage_) return;
+                      if (TSaverMusic* music = stage_->Music()) music->StopAll();
+                      stage_->Slideshow().Media().StopAll();
                   },
               .TransitionRunning =
-                  [this] { return slideshow_ && slideshow_->Engine().TransitionRunning(); },
+                  [this] { return stage_ && stage_->Slideshow().Engine().TransitionRunning(); },
               .SkipFinalFrame =
                   [this] {
-                      if (slideshow_) slideshow_->Engine().SetSkipFinalFrame();
+                      if (stage_) stage_->Slideshow().Engine().SetSkipFinalFrame();
                   },
               .ConnectTransitionEnd =
                   [this](bool attached) {
-                      if (!slideshow_) return;
-                      slideshow_->Engine().SetCompletion(
-                          attached ? TCompletion([this] { slideshow_->TransitionEnded(); })
+                      if (!stage_) return;
+                      TSlideshow& show = stage_->Slideshow();
+                      show.Engine().SetCompletion(
+                          attached ? TCompletion([&show] { show.TransitionEnded(); })
                                    : TCompletion());
                   },
               // Transitions draw their frames on this thread: the wait keeps serving events, or
@@ -198,8 +200,6 @@ void TSSWindow::StartFullScreen() {
         Terminate(0);
         return;
     }
-    // The music first: it waits only for what is left of opening the media libraries.
-    StartMusic();
     // In a window no input ends the show but the window's own keys.
     if (!options_.Window) {
         hook_ = std::make_unique<TDeactivateFilter>(
@@ -216,69 +216,32 @@ void TSSWindow::StartFullScreen() {
                    .DisableRSS = config_.DisableRSS,
                    .SettingsRoot = options_.SettingsRoot,
                    .AppDataFolder = platform_.SpecialFolder(TSpecialFolder::AppData),
-                   .ChangeItems = [this](auto change) { slideshow_->ChangeItems(change); },
+                   .ChangeItems =
+                       [this](auto change) {
+                           if (stage_) stage_->Slideshow().ChangeItems(change);
+                       },
                    .Trace = [this](const std::string& text) { platform_.Trace(text); }});
     platform_.Trace("SaverStarted " + std::to_string(MonitorsUsed));
 }
 
 void TSSWindow::StartSlideshow() {
     const std::vector<QRect> monitors = ShowMonitors();
-    TSlideshowSetup setup;
-    setup.Package = &*package_;
-    setup.PackageFile = options_.PackageFile;
-    setup.Config = &config_;
-    setup.MonitorCount = MonitorsUsed;
-    setup.MainMonitor = MainMonitor;
     const auto toRect = [](const QRect& r) {
         return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     };
-    for (int slot = 0; slot < MonitorsUsed && slot < MaxMonitors; ++slot) {
-        const int m = slot == 0 ? MainMonitor : MonitorForSlot(slot, MainMonitor);
-        setup.SlotMonitors[slot] = m;
-        if (m >= 0 && m < static_cast<int>(monitors.size()))
-            setup.SlotRects[slot] = toRect(monitors[m]);
-    }
-    if (setup.SlotRects[0].IsEmpty()) setup.SlotRects[0] = toRect(geometry());
-    for (int m = 0; m < static_cast<int>(monitors.size()) && m < MaxMonitors; ++m)
-        setup.MonitorSizes[m] = {monitors[m].width(), monitors[m].height()};
+    TStageSetup setup;
+    setup.Package = &*package_;
+    setup.PackageFile = options_.PackageFile;
+    setup.Config = &config_;
+    setup.MainMonitor = MainMonitor;
     setup.PresentationMode = flags_.PresentationMode;
     setup.StopRequested = &flags_.StopRequested;
     setup.Random = &GlobalRandom();
-    setup.Grab = [this](std::int32_t monitor) { return platform_.CaptureDesktop(monitor); };
-    // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
-    frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
-        if (options_.Hack != nullptr) {
-            options_.Hack->Present(slot);
-        } else if (TMonitorPresenter* p = Presenter(slot)) {
-            p->Show(frameClock_->FrameChanged(slot));
-        }
-    });
-    if (const QScreen* screen = this->screen()) frameClock_->SetRefreshRate(screen->refreshRate());
-    setup.Clock = frameClock_.get();
-    overlays_ = std::make_unique<TSaverOverlays>(TSaverOverlaySetup{
-        .Package = &*package_,
-        .PackageFile = options_.PackageFile,
-        .MonitorCount = MonitorsUsed,
-        .HideClock = config_.HideClock,
-        .HideCalendar = config_.HideCalendar,
-        .HideLabels = config_.HideLabels,
-        .Logo = &logo_,
-        .RssItems = [this]() -> TRssItemSource* { return network_.RssItems.get(); },
-        .Clock = frameClock_.get(),
-        .StopRequested = &flags_.StopRequested,
-        .Random = &GlobalRandom(),
-        .Now = {}});
-    setup.ResetOverlays = [this] { overlays_->ResetOverlays(); };
-    setup.DrawStaticOverlays = [this](TBitmap32& frame) { overlays_->DrawStaticOverlays(frame); };
-    setup.DrawStaticOverlaysWithin = [this](TBitmap32& frame, const TRect& clip) {
-        overlays_->DrawStaticOverlays(frame, clip);
-    };
-    setup.BuildStaticOverlays = [this](TBitmap32& slide, std::int32_t item) {
-        const auto& items = package_->Items;
-        overlays_->BuildStaticOverlays(
-            slide, item >= 0 && item < std::int32_t(items.size()) ? &items[item] : nullptr);
-    };
-    if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
+    setup.Grab = [this](std::int32_t m) { return platform_.CaptureDesktop(m); };
+    setup.Logo = &logo_;
+    setup.RssItems = [this]() -> TRssItemSource* { return network_.RssItems.get(); };
+    setup.RefreshRate = screen() ? screen()->refreshRate() : 0;
+    setup.Music = MusicSetup();
     setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
     setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
         wallpaperNotice_.SlideLoaded(slot);
@@ -288,21 +251,31 @@ void TSSWindow::StartSlideshow() {
     setup.FlashShown = [this](std::int32_t item) {
         platform_.Trace("FlashShown " + std::to_string(item));
     };
-    const TRect mainRect = setup.SlotRects[0];
-    setup.LoadEnterSound = [this](std::int32_t index) {
-        if (music_) music_->LoadEnterSound(index);
+    for (int slot = 0; slot < MonitorsUsed && slot < MaxMonitors; ++slot) {
+        const int m = slot == 0 ? MainMonitor : MonitorForSlot(slot, MainMonitor);
+        setup.Areas.push_back(
+            {m >= 0 && m < static_cast<int>(monitors.size()) ? toRect(monitors[m]) : TRect{}, m});
+    }
+    if (setup.Areas.empty()) setup.Areas.push_back({TRect{}, MainMonitor});
+    if (setup.Areas[0].Rect.IsEmpty()) setup.Areas[0].Rect = toRect(geometry());
+    for (int m = 0; m < static_cast<int>(monitors.size()) && m < MaxMonitors; ++m)
+        setup.MonitorSizes[m] = {monitors[m].width(), monitors[m].height()};
+    if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
+    // Each monitor's frame goes to its window, or into the display hack's window.
+    setup.Show = [this](int slot, bool frameChanged) {
+        if (options_.Hack != nullptr)
+            options_.Hack->Present(slot, frameChanged);
+        else if (TMonitorPresenter* p = Presenter(slot))
+            p->Show(frameChanged);
     };
-    slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
+    const TRect mainRect = setup.Areas[0].Rect;
+    stage_ = std::make_unique<TStage>(std::move(setup));
     // The slideshow may have drawn the background colours.
     background_ = FromWindowsColour(config_.BackgroundColor);
     for (auto& w : extraWindows_) w->SetBackground(background_);
     if (options_.Hack != nullptr) {
-        // A display hack puts whole frames into the given window.
         ShowInHackTarget(*options_.Hack);
     } else {
-        // Frames are composed by the windows, straight into the memory the display reads.
-        slideshow_->Engine().SetComposedByCaller(true);
-        slideshow_->SetMovingSlideComposedByCaller(true);
         presenter_.SetBackground(background_);
         presenter_.SetSources(MonitorSources(0));
         for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
@@ -310,16 +283,16 @@ void TSSWindow::StartSlideshow() {
     if (flags_.PresentationMode) {
         presPanel_ = new TPresentationPanel(this);  // owned by this window
         presPanel_->OnPlay = [this] {
-            slideshow_->Play();
+            stage_->Slideshow().Play();
             presPanel_->SetPlaying(true);
         };
         presPanel_->OnPause = [this] {
-            slideshow_->Pause();
+            stage_->Slideshow().Pause();
             presPanel_->SetPlaying(false);
             platform_.Trace("Paused");
         };
-        presPanel_->OnBack = [this] { slideshow_->Back(); };
-        presPanel_->OnNext = [this] { slideshow_->Next(); };
+        presPanel_->OnBack = [this] { stage_->Slideshow().Back(); };
+        presPanel_->OnNext = [this] { stage_->Slideshow().Next(); };
         presPanel_->OnClose = [this] {
             endedByInput_ = true;
             close();
@@ -332,7 +305,7 @@ void TSSWindow::StartSlideshow() {
     }
     // The first slide follows once the window is on screen.
     QTimer::singleShot(0, this, [this] {
-        if (slideshow_ && !closed_) slideshow_->Start();
+        if (stage_ && !closed_) stage_->Slideshow().Start();
     });
 }
 
@@ -343,35 +316,25 @@ TMonitorPresenter* TSSWindow::Presenter(int slot) {
     return nullptr;
 }
 
-TMonitorSources TSSWindow::MonitorSources(int slot) {
-    TMonitorSources sources;
-    sources.Frame = [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; };
-    // The slot shows the running transition's frame: the transition composes it itself.
-    sources.Transition = [this, slot]() -> TTransitionEngine* {
-        if (!slideshow_) return nullptr;
-        TTransitionEngine& engine = slideshow_->Engine();
-        const TBitmap32* frame = slideshow_->DisplayBuffer(slot);
-        return frame && frame == engine.Frame() ? &engine : nullptr;
-    };
-    // A moving slide composes its frame straight into the window.
-    sources.Compose = [this, slot](TBitmap32& dest, const TRect& rect) {
-        return slideshow_ && slideshow_->ComposeMovingSlide(slot, dest, rect);
-    };
-    sources.Composed = [this, slot]() -> std::optional<TComposedFrame> {
-        const std::optional<TMovingFrame> f =
-            slideshow_ ? slideshow_->MovingFrame(slot) : std::nullopt;
-        if (!f) return std::nullopt;
-        return TComposedFrame{f->Number, f->Damage};
-    };
-    if (overlays_ && overlays_->Table().AnyOverlay(slot))
-        sources.DrawOverlays = [this, slot](TOverlayCanvas& canvas) {
-            if (overlays_) overlays_->DrawMonitor(canvas, slot);
+TMonitorContent TSSWindow::GuardedContent(int slot) {
+    // The stage goes before the windows: what they ask of it once it has gone is nothing.
+    const TMonitorContent content = stage_->Content(slot);
+    TMonitorContent guarded;
+    guarded.Source = [this, source = content.Source] { return stage_ ? source() : nullptr; };
+    if (content.DrawOverlays)
+        guarded.DrawOverlays = [this, draw = content.DrawOverlays](TOverlayCanvas& canvas) {
+            if (stage_) draw(canvas);
         };
-    sources.DrawOver = [this, slot](QPainter& painter) {
-        return wallpaperNotice_.Draw(painter, slot);
-    };
-    sources.DrawsOver = [this, slot] { return wallpaperNotice_.ShownOn(slot); };
-    return sources;
+    return guarded;
+}
+
+TMonitorSources TSSWindow::MonitorSources(int slot) {
+    TMonitorContent content = GuardedContent(slot);
+    return {.Source = std::move(content.Source),
+            .DrawOverlays = std::move(content.DrawOverlays),
+            .DrawOver = [this,
+                         slot](QPainter& painter) { return wallpaperNotice_.Draw(painter, slot); },
+            .DrawsOver = [this, slot] { return wallpaperNotice_.ShownOn(slot); }};
 }
 
 void TSSWindow::CreateExtraWindows() {
@@ -457,7 +420,7 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
                             std::to_string(c.x()) + " " + std::to_string(c.y()));
         }
     }
-    if (d.NextItem && slideshow_) slideshow_->Next();
+    if (d.NextItem && stage_) stage_->Slideshow().Next();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     if (d.SetWallpaper) SetCurrentImageAsWallpaper();
     if (d.Exit) endedByInput_ = true;
@@ -476,11 +439,11 @@ void TSSWindow::SetCursorVisible(bool visible) {
 
 void TSSWindow::Suspend() {
     flags_.SaverSuspended = true;
-    if (slideshow_) slideshow_->SuspendTimer();
+    if (stage_) stage_->Slideshow().SuspendTimer();
 }
 
 void TSSWindow::Resume() {
-    if (slideshow_) slideshow_->ResumeTimer();
+    if (stage_) stage_->Slideshow().ResumeTimer();
     flags_.SaverSuspended = false;
 }
 
@@ -530,10 +493,7 @@ void TSSWindow::FormClose() {
     }
     // Nothing a worker may still use is freed before it has ended.
     workers_.StopAndJoin();
-    music_.reset();
-    slideshow_.reset();
-    overlays_.reset();
-    frameClock_.reset();
+    stage_.reset();
     if (flags_.SaverActive) {
         ReleaseResources();
         if (!flags_.PreviewMode && !options_.Window && package_ &&
@@ -543,11 +503,11 @@ void TSSWindow::FormClose() {
     QCoreApplication::exit(terminate_.value_or(0));
 }
 
-void TSSWindow::StartMusic() {
-    if (flags_.PreviewMode || !package_) return;
+std::optional<TSaverMusicSetup> TSSWindow::MusicSetup() const {
+    if (flags_.PreviewMode || !package_) return std::nullopt;
+    const std::string& title = package_->Strings.Title();
     try {
-        const std::string& title = package_->Strings.Title();
-        music_ = std::make_unique<TSaverMusic>(TSaverMusicSetup{
+        return TSaverMusicSetup{
             .Package = &*package_,
             .PackageFile = options_.PackageFile,
             .Config = config_,
@@ -557,10 +517,10 @@ void TSSWindow::StartMusic() {
                     : std::vector<std::string>(),
             .TempFolder = TempFolder(),
             .Random = &GlobalRandom(),
-            .MakePlayer = {}});
-        music_->Start();
+            .MakePlayer = {}};
     } catch (const std::exception& e) {
         std::cerr << "The music could not be started: " << e.what() << std::endl;
+        return std::nullopt;
     }
 }
 
@@ -590,10 +550,7 @@ void TSSWindow::SaveSettings() {
 void TSSWindow::FormDestroy() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
     workers_.StopAndJoin();
-    music_.reset();
-    slideshow_.reset();
-    overlays_.reset();
-    frameClock_.reset();
+    stage_.reset();
     extraWindows_.clear();
     screenSaver_.reset();
 }
@@ -617,7 +574,7 @@ void TSSWindow::paintEvent(QPaintEvent* event) {
         }
         return;
     }
-    if (slideshow_) {
+    if (stage_) {
         presenter_.Paint(*event);
     } else {
         QPainter painter(this);

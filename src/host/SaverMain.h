@@ -27,15 +27,12 @@
 #include "host/WindowMode.h"
 #include "host/WallpaperNotice.h"
 #include "host/Workers.h"
-#include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
 #include "render/Bitmap32.h"
-#include "render/FrameClock.h"
 #include "settings/SaverConfig.h"
 #include "settingsui/ConfigPanel.h"
-#include "slideshow/Slideshow.h"
-#include "sound/SaverMusic.h"
+#include "stage/Stage.h"
 
 namespace lumivale {
 
@@ -95,7 +92,7 @@ class TSSWindow final : public QWidget {
     TScreenSaver* ScreenSaver() { return screenSaver_.get(); }
     TSaverFinisher& Finisher() { return finisher_; }
     TWorkerSet& Workers() { return workers_; }
-    TSlideshow* Slideshow() { return slideshow_.get(); }
+    TSlideshow* Slideshow() { return stage_ ? &stage_->Slideshow() : nullptr; }
     TPresentationPanel* PresPanel() { return presPanel_; }
 
     // One input seen by the hook (DeactivateScrSaver).
@@ -132,10 +129,13 @@ class TSSWindow final : public QWidget {
     // shows.
     TMonitorPresenter* Presenter(int slot);
     TMonitorSources MonitorSources(int slot);
+    // What the stage gives a monitor, asking nothing of it once it has gone.
+    TMonitorContent GuardedContent(int slot);
     // A display hack's slides go into the given window (HackShow.cpp).
     void ShowInHackTarget(THackTarget& target);
     void StartSlideshow();
-    void StartMusic();
+    // The music of the full-screen saver; none in preview.
+    std::optional<TSaverMusicSetup> MusicSetup() const;
     // Starts opening the sound and video libraries on a worker; the first player waits for
     // what is left of it.
     void OpenMediaLibrariesAhead();
@@ -165,10 +165,8 @@ class TSSWindow final : public QWidget {
     TMonitorPresenter presenter_{*this, bands_};
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
-    std::unique_ptr<TFrameClock> frameClock_;   // outlives the slideshow, which ticks on it
-    std::unique_ptr<TSaverOverlays> overlays_;  // outlives the slideshow, which draws them
-    std::unique_ptr<TSlideshow> slideshow_;
-    std::unique_ptr<TSaverMusic> music_;       // melodies and enter sounds of the full-screen saver
+    // The show: its clock, slideshow, overlays and music.
+    std::unique_ptr<TStage> stage_;
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     TNetworkFeatures network_;  // what the media update and the RSS reader give the window
     // Opening the media libraries: joined before anything it reaches goes.

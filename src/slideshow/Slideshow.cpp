@@ -8,11 +8,12 @@
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
 #include "render/Bitmap32Qt.h"
-#include "slideshow/PanZoomFrame.h"
 #include "transitions/EffectChoice.h"
 
 namespace lumivale {
-TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
+TSlideshow::TSlideshow(TSlideshowSetup setup)
+    : setup_(std::move(setup)),
+      engine_(std::make_unique<TTransitionEngine>(*setup_.StopRequested, *setup_.Random)) {
     const TPackage& package = *setup_.Package;
     TSaverConfig& config = *setup_.Config;
     effectSelection_ = config.Effect;
@@ -43,8 +44,6 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     config.BackgroundColor = background.BackgroundColor;
     config.BackgroundColor2 = background.BackgroundColor2;
 
-    engine_ = std::make_unique<TTransitionEngine>(*setup_.StopRequested, *setup_.Random);
-
     TPreparationContext context;
     context.Package = setup_.Package;
     context.Source = source_.get();
@@ -61,6 +60,8 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     preloader_ = std::make_unique<TImageLoaderThread>(
         std::move(context), *this,
         [this](TPreparedSlide slide) { SlidePrepared(std::move(slide)); });
+    movingFrame_.SetStaticOverlays(
+        {.Whole = setup_.DrawStaticOverlays, .Within = setup_.DrawStaticOverlaysWithin});
     if (setup_.Clock) setup_.Clock->Add(*this);
     media_ =
         std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
@@ -103,10 +104,29 @@ std::int32_t TSlideshow::ItemCount() const {
 const TBitmap32* TSlideshow::DisplayBuffer(std::int32_t slot) const {
     if (slot < 0 || slot >= MaxMonitors) return nullptr;
     if (const TBitmap32* video = media_->Frame(slot)) return video;
-    if (slot == motionSlot_ && !motionFrame_.Empty()) return &motionFrame_;
+    if (slot == motionSlot_ && !movingFrame_.Bitmap().Empty()) return &movingFrame_.Bitmap();
     if (slot == transitionSlot_)
         if (const TBitmap32* frame = engine_->Frame()) return frame;
     return cleanFrames_[slot].Empty() ? nullptr : &cleanFrames_[slot];
+}
+
+TFrameSource* TSlideshow::Source(std::int32_t slot) {
+    if (slot < 0 || slot >= MaxMonitors) return nullptr;
+    const auto i = static_cast<std::size_t>(slot);
+    if (const TBitmap32* video = media_->Frame(slot)) {
+        stills_[i].Show(video);
+        return &stills_[i];
+    }
+    if (slot == motionSlot_ && !movingFrame_.Bitmap().Empty()) return &movingFrame_;
+    if (slot == transitionSlot_ && engine_->Frame()) return &transitionFrame_;
+    if (cleanFrames_[i].Empty()) return nullptr;
+    stills_[i].Show(&cleanFrames_[i]);
+    return &stills_[i];
+}
+
+void TSlideshow::SetComposedByCaller(bool composed) {
+    engine_->SetComposedByCaller(composed);
+    movingFrame_.SetComposedByCaller(composed);
 }
 
 bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
@@ -116,7 +136,7 @@ bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
     statsTickPending_ = false;
     if (!engine_->Active()) {
         if (motionSlot_ < 0) return false;
-        if (PanZoomFrame(false)) clock.Invalidate(motionSlot_);
+        if (movingFrame_.Step(now)) clock.Invalidate(motionSlot_);
         return true;
     }
     const std::uint64_t shown = engine_->FramesShown();
@@ -138,59 +158,28 @@ void TSlideshow::AnimateGif() {
     moving.Gif = std::move(gifDecoder_);
     moving.GifLayout = gifLayout_;
     moving.GifFirstDelayMs = gifFirstDelayMs_;
-    // A still picture that does not move needs no frames at all.
-    if (!moving_.Start(std::move(moving), *setup_.Random, NowMs())) return;
+    // A still picture that does not move needs no frames at all. The window may paint before
+    // the next tick: the frame it shows is this slide's.
+    if (!movingFrame_.Start(std::move(moving), *setup_.Random, NowMs())) return;
     motionSlot_ = slideSlot_;
-    // No frame of this slide follows one of the slide before.
-    motionFrameNumber_ += 2;
-    // The window may paint before the next tick: the frame it shows is this slide's.
-    PanZoomFrame(false);
     if (setup_.Clock) setup_.Clock->Wake();
 }
 
-bool TSlideshow::PanZoomFrame(bool final) {
-    if (motionSlot_ < 0) return false;
-    if (!final) {
-        if (!moving_.Advance(NowMs())) return false;
-        ++motionFrameNumber_;
-        if (movingComposed_) {
-            // The windows compose it; the bitmap stands for the frame, of its size.
-            if (background_ && (motionFrame_.Width() != background_->Width() ||
-                                motionFrame_.Height() != background_->Height()))
-                motionFrame_.SetSize(background_->Width(), background_->Height());
-            return true;
-        }
-    }
-    DrawMovingFrame();
-    // Shown as the screen shows it, alpha does not matter; the last frame, which the next
-    // transition starts from, is made opaque like every slide.
-    if (final) motionFrame_.ResetAlpha(255);
-    return true;
-}
-
-void TSlideshow::DrawMovingFrame() {
-    moving_.Draw(motionFrame_);
-    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
-    motionFrameDrawn_ = motionFrameNumber_;
-}
-
 bool TSlideshow::ComposeMovingSlide(std::int32_t slot, TBitmap32& dest, const TRect& rect) {
-    if (!movingComposed_ || slot != motionSlot_ || DisplayBuffer(slot) != &motionFrame_)
-        return false;
-    // Overlays that cannot be drawn in parts: the frame is drawn whole.
-    const bool overlaysWithin = !setup_.DrawStaticOverlays || setup_.DrawStaticOverlaysWithin;
-    if (!overlaysWithin || !moving_.Compose(dest, rect)) {
-        if (motionFrameDrawn_ != motionFrameNumber_) DrawMovingFrame();
-        return false;
-    }
-    if (setup_.DrawStaticOverlaysWithin) setup_.DrawStaticOverlaysWithin(dest, rect);
-    return true;
+    if (!MovingFrameShown(slot)) return false;
+    if (movingFrame_.ComposeDirect(dest, rect)) return true;
+    movingFrame_.Pixels();  // the bitmap holds the frame
+    return false;
 }
 
 std::optional<TMovingFrame> TSlideshow::MovingFrame(std::int32_t slot) const {
-    if (!movingComposed_ || slot != motionSlot_ || DisplayBuffer(slot) != &motionFrame_)
-        return std::nullopt;
-    return TMovingFrame{motionFrameNumber_, moving_.Damage()};
+    if (!MovingFrameShown(slot)) return std::nullopt;
+    return TMovingFrame{movingFrame_.Number(), movingFrame_.Damage()};
+}
+
+bool TSlideshow::MovingFrameShown(std::int32_t slot) const {
+    return movingFrame_.ComposedByCaller() && slot == motionSlot_ &&
+           DisplayBuffer(slot) == &movingFrame_.Bitmap();
 }
 
 void TSlideshow::WriteGifStats(TGifStats stats) {
@@ -207,13 +196,12 @@ void TSlideshow::StopGif() {
         try {
             // The picture as last seen stays: the next transition starts from it.
             if (!setup_.StopRequested->load()) {
-                PanZoomFrame(true);
-                std::swap(cleanFrames_[slot], motionFrame_);
+                std::swap(cleanFrames_[slot], movingFrame_.Finish());
             }
         } catch (const std::exception& e) {
             ReportFailure("The moving slide could not be stopped where it was", e);
         }
-        if (std::optional<TGifStats> stats = moving_.Stop(NowMs())) WriteGifStats(*stats);
+        if (std::optional<TGifStats> stats = movingFrame_.Stop(NowMs())) WriteGifStats(*stats);
         motionSlot_ = -1;
         if (setup_.Clock) setup_.Clock->Invalidate(slot);
     }
