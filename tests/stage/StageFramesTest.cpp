@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QImage>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "host/PresentedWindow.h"
@@ -166,6 +167,9 @@ std::vector<QImage> Hacked(const std::filesystem::path& file, int monitors) {
 struct StageCase {
     int monitors;
     bool moving;
+    friend void PrintTo(const StageCase& c, std::ostream* out) {
+        *out << c.monitors << " monitors, " << (c.moving ? "moving" : "standing");
+    }
 };
 
 class StageFrames : public ::testing::TestWithParam<StageCase> {};
