@@ -8,7 +8,7 @@ void TSSWindow::ShowInHackTarget(THackTarget& target) {
     target.SetContent(
         bands_, [this](int slot) { return GuardedContent(slot); }, background_);
     target.OnGone = [this] { CloseBySignal(); };
-    for (int slot = 0; slot < MonitorsUsed; ++slot) target.Present(slot);
+    for (int slot = 0; slot < monitorsUsed_; ++slot) target.Present(slot);
 }
 
 }  // namespace lumivale

@@ -1,18 +1,11 @@
 #include "host/SaverMain.h"
 
-#include <QCloseEvent>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <iostream>
-#include <thread>
 
-#include "base/TempFolder.h"
 #include "host/Monitors.h"
 #include "host/PreviewImage.h"
 #include "net/UpdateList.h"
@@ -22,7 +15,6 @@
 #include "settings/SaverSettings.h"
 #include "settingsui/PlaylistWindow.h"
 #include "sound/MediaLibraries.h"
-#include "sound/PlayListStore.h"
 
 namespace lumivale {
 namespace {
@@ -42,52 +34,7 @@ QString FromCp1252(const std::string& text) {
 TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
     : platform_(platform),
       options_(std::move(options)),
-      finisher_(
-          TFinishHooks{
-              .VerifyPassword =
-                  [this] { return screenSaver_ == nullptr || screenSaver_->VerifyPassword(); },
-              .Suspend = [this] { Suspend(); },
-              .Resume = [this] { Resume(); },
-              .StopMedia =
-                  [this] {
-                      if (!stage_) return;
-                      if (TSaverMusic* music = stage_->Music()) music->StopAll();
-                      stage_->Slideshow().Media().StopAll();
-                  },
-              .TransitionRunning =
-                  [this] { return stage_ && stage_->Slideshow().Engine().TransitionRunning(); },
-              .SkipFinalFrame =
-                  [this] {
-                      if (stage_) stage_->Slideshow().Engine().SetSkipFinalFrame();
-                  },
-              .ConnectTransitionEnd =
-                  [this](bool attached) {
-                      if (!stage_) return;
-                      TSlideshow& show = stage_->Slideshow();
-                      show.Engine().SetCompletion(
-                          attached ? TCompletion([&show] { show.TransitionEnded(); })
-                                   : TCompletion());
-                  },
-              // Transitions draw their frames on this thread: the wait keeps serving events, or
-              // the transition could never end within it.
-              .Sleep =
-                  [](int ms) {
-                      QElapsedTimer waited;
-                      waited.start();
-                      while (waited.elapsed() < ms) {
-                          QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                                          int(ms - waited.elapsed()));
-                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                      }
-                  },
-              .CloseWindow = [this] { close(); },
-              .DisplayExitBanner =
-                  [this] {
-                      platform_.Trace("DisplayExitBanner");
-                      DisplayExitBanner();
-                  },
-          },
-          flags_.StopRequested) {
+      finisher_(FinishHooks(), flags_.StopRequested) {
     setWindowTitle("Screen Saver");
     setMouseTracking(true);
     configPanel_ = new TConfigPanel(this);  // owned by this window
@@ -140,8 +87,8 @@ void TSSWindow::Terminate(int exitCode) {
 
 void TSSWindow::FormCreate() {
     platform_.Trace("FormCreate");
-    MainMonitor = lumivale::MainMonitor(platform_.Monitors());
-    StartPoint = QCursor::pos();
+    mainMonitor_ = lumivale::MainMonitor(platform_.Monitors());
+    startPoint_ = QCursor::pos();
     if (options_.Window) {
         StartWindowShow();
         return;
@@ -221,135 +168,7 @@ void TSSWindow::StartFullScreen() {
                            if (stage_) stage_->Slideshow().ChangeItems(change);
                        },
                    .Trace = [this](const std::string& text) { platform_.Trace(text); }});
-    platform_.Trace("SaverStarted " + std::to_string(MonitorsUsed));
-}
-
-void TSSWindow::StartSlideshow() {
-    const std::vector<QRect> monitors = ShowMonitors();
-    const auto toRect = [](const QRect& r) {
-        return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    };
-    TStageSetup setup;
-    setup.Package = &*package_;
-    setup.PackageFile = options_.PackageFile;
-    setup.Config = &config_;
-    setup.MainMonitor = MainMonitor;
-    setup.PresentationMode = flags_.PresentationMode;
-    setup.StopRequested = &flags_.StopRequested;
-    setup.Random = &GlobalRandom();
-    setup.Grab = [this](std::int32_t m) { return platform_.CaptureDesktop(m); };
-    setup.Logo = &logo_;
-    setup.RssItems = [this]() -> TRssItemSource* { return network_.RssItems.get(); };
-    setup.RefreshRate = screen() ? screen()->refreshRate() : 0;
-    setup.Music = MusicSetup();
-    setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
-    setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
-        wallpaperNotice_.SlideLoaded(slot);
-        platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
-    };
-    setup.MediaParent = this;
-    setup.FlashShown = [this](std::int32_t item) {
-        platform_.Trace("FlashShown " + std::to_string(item));
-    };
-    for (int slot = 0; slot < MonitorsUsed && slot < MaxMonitors; ++slot) {
-        const int m = slot == 0 ? MainMonitor : MonitorForSlot(slot, MainMonitor);
-        setup.Areas.push_back(
-            {m >= 0 && m < static_cast<int>(monitors.size()) ? toRect(monitors[m]) : TRect{}, m});
-    }
-    if (setup.Areas.empty()) setup.Areas.push_back({TRect{}, MainMonitor});
-    if (setup.Areas[0].Rect.IsEmpty()) setup.Areas[0].Rect = toRect(geometry());
-    for (int m = 0; m < static_cast<int>(monitors.size()) && m < MaxMonitors; ++m)
-        setup.MonitorSizes[m] = {monitors[m].width(), monitors[m].height()};
-    if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
-    // Each monitor's frame goes to its window, or into the display hack's window.
-    setup.Show = [this](int slot, bool frameChanged) {
-        if (options_.Hack != nullptr)
-            options_.Hack->Present(slot, frameChanged);
-        else if (TMonitorPresenter* p = Presenter(slot))
-            p->Show(frameChanged);
-    };
-    const TRect mainRect = setup.Areas[0].Rect;
-    stage_ = std::make_unique<TStage>(std::move(setup));
-    // The slideshow may have drawn the background colours.
-    background_ = FromWindowsColour(config_.BackgroundColor);
-    for (auto& w : extraWindows_) w->SetBackground(background_);
-    if (options_.Hack != nullptr) {
-        ShowInHackTarget(*options_.Hack);
-    } else {
-        presenter_.SetBackground(background_);
-        presenter_.SetSources(MonitorSources(0));
-        for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
-    }
-    if (flags_.PresentationMode) {
-        presPanel_ = new TPresentationPanel(this);  // owned by this window
-        presPanel_->OnPlay = [this] {
-            stage_->Slideshow().Play();
-            presPanel_->SetPlaying(true);
-        };
-        presPanel_->OnPause = [this] {
-            stage_->Slideshow().Pause();
-            presPanel_->SetPlaying(false);
-            platform_.Trace("Paused");
-        };
-        presPanel_->OnBack = [this] { stage_->Slideshow().Back(); };
-        presPanel_->OnNext = [this] { stage_->Slideshow().Next(); };
-        presPanel_->OnClose = [this] {
-            endedByInput_ = true;
-            close();
-        };
-        presPanel_->OnHidden = [this] {
-            SetCursorVisible(false);
-            platform_.Trace("ToolbarHidden");
-        };
-        presPanel_->Place(QSize(mainRect.Width(), mainRect.Height()));
-    }
-    // The first slide follows once the window is on screen.
-    QTimer::singleShot(0, this, [this] {
-        if (stage_ && !closed_) stage_->Slideshow().Start();
-    });
-}
-
-TMonitorPresenter* TSSWindow::Presenter(int slot) {
-    if (slot == 0) return &presenter_;
-    for (auto& w : extraWindows_)
-        if (w->Slot() == slot) return &w->Presenter();
-    return nullptr;
-}
-
-TMonitorContent TSSWindow::GuardedContent(int slot) {
-    // The stage goes before the windows: what they ask of it once it has gone is nothing.
-    const TMonitorContent content = stage_->Content(slot);
-    TMonitorContent guarded;
-    guarded.Source = [this, source = content.Source] { return stage_ ? source() : nullptr; };
-    if (content.DrawOverlays)
-        guarded.DrawOverlays = [this, draw = content.DrawOverlays](TOverlayCanvas& canvas) {
-            if (stage_) draw(canvas);
-        };
-    return guarded;
-}
-
-TMonitorSources TSSWindow::MonitorSources(int slot) {
-    TMonitorContent content = GuardedContent(slot);
-    return {.Source = std::move(content.Source),
-            .DrawOverlays = std::move(content.DrawOverlays),
-            .DrawOver = [this,
-                         slot](QPainter& painter) { return wallpaperNotice_.Draw(painter, slot); },
-            .DrawsOver = [this, slot] { return wallpaperNotice_.ShownOn(slot); }};
-}
-
-void TSSWindow::CreateExtraWindows() {
-    // A display hack draws every area into the given window: no window of its own.
-    if (options_.Hack != nullptr) return;
-    const std::vector<QRect> monitors = platform_.Monitors();
-    for (int slot = 1; slot < MonitorsUsed; ++slot) {
-        const int m = MonitorForSlot(slot, MainMonitor);
-        if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
-        auto window = std::make_unique<TExtraWindow>(slot, platform_.MonitorScreen(m), monitors[m],
-                                                     background_, bands_);
-        window->show();
-        window->raise();
-        extraWindows_.push_back(std::move(window));
-    }
+    platform_.Trace("SaverStarted " + std::to_string(monitorsUsed_));
 }
 
 bool TSSWindow::ReadData(bool configMode) {
@@ -368,8 +187,8 @@ bool TSSWindow::ReadData(bool configMode) {
             if (const auto key = store.OpenKey(SettingsKeyPath(package.Strings.Title())))
                 ReadSettings(*key, config);
 
-        MonitorsUsed = lumivale::MonitorsUsed(static_cast<int>(ShowMonitors().size()),
-                                              config.DisableTwoMonitors);
+        monitorsUsed_ = lumivale::MonitorsUsed(static_cast<int>(ShowMonitors().size()),
+                                               config.DisableTwoMonitors);
         if (!configMode) {
             background_ = FromWindowsColour(config.BackgroundColor);
             ApplyExitConditionRules(config, flags_.PresentationMode);
@@ -401,13 +220,13 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     TExitState state;
     state.PresentationMode = flags_.PresentationMode;
     state.Suspended = flags_.SaverSuspended;
-    state.StartPoint = StartPoint;
+    state.StartPoint = startPoint_;
     state.HasF1Url = !package_->Strings.F1Url().empty();
     TInput seen = input;
     seen.OnToolbar = presPanel_ && presPanel_->ContainsGlobal(input.Position);
     const TExitDecision d = DecideExit(seen, config_, state);
     if (d.Ignored) return;
-    if (d.NewStartPoint) StartPoint = *d.NewStartPoint;
+    if (d.NewStartPoint) startPoint_ = *d.NewStartPoint;
     if (d.ShowCursor) SetCursorVisible(true);
     // Presentation mode: movement shows the toolbar, a click outside it shows the next item.
     if (d.ShowToolbar && presPanel_) {
@@ -427,14 +246,10 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     FinishScreenSaver(d.Exit);
 }
 
-void TSSWindow::FinishScreenSaver(bool exit) {
-    finisher_.FinishScreenSaver(exit);
-}
-
 void TSSWindow::SetCursorVisible(bool visible) {
-    if (visible == CursorShown) return;
+    if (visible == cursorShown_) return;
     platform_.SetCursorShown(visible);
-    CursorShown = visible;
+    cursorShown_ = visible;
 }
 
 void TSSWindow::Suspend() {
@@ -457,13 +272,8 @@ void TSSWindow::hideEvent(QHideEvent* event) {
     FormHide();
 }
 
-void TSSWindow::closeEvent(QCloseEvent* event) {
-    if (!closed_) FormClose();
-    event->accept();
-}
-
 void TSSWindow::FormShow() {
-    StartPoint = QCursor::pos();
+    startPoint_ = QCursor::pos();
     platform_.Trace("FormShow");
 }
 
@@ -472,68 +282,12 @@ void TSSWindow::FormHide() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
 }
 
-void TSSWindow::FormClose() {
-    closed_ = true;
-    platform_.Trace("FormClose");
-    configPanel_->StopPreview();
-    // Media update and RSS reader, then the image loader: told to stop first.
-    workers_.RequestStop();
-    flags_.StopRequested = true;
-    hide();
-    SetCursorVisible(true);
-    screenSaver_.reset();
-    // A show in a window is the maker's preview: no exit address, no exit banner.
-    if (!flags_.PreviewMode && !options_.Window) {
-        // Only where a user's input ended the show: never after a signal or in a display hack,
-        // where a browser would open behind the desktop's lock.
-        if (flags_.SaverActive && endedByInput_ && !closedBySignal_ && !options_.Hack &&
-            !exitUrl_.empty())
-            platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
-        if (!flags_.SaverActive) SaveSettings();
-    }
-    // Nothing a worker may still use is freed before it has ended.
-    workers_.StopAndJoin();
-    stage_.reset();
-    if (flags_.SaverActive) {
-        ReleaseResources();
-        if (!flags_.PreviewMode && !options_.Window && package_ &&
-            package_->Trailer.ExitBannerStoredSize > 0)
-            finisher_.DisplayExitBannerOnce();
-    }
-    QCoreApplication::exit(terminate_.value_or(0));
-}
-
-std::optional<TSaverMusicSetup> TSSWindow::MusicSetup() const {
-    if (flags_.PreviewMode || !package_) return std::nullopt;
-    const std::string& title = package_->Strings.Title();
-    try {
-        return TSaverMusicSetup{
-            .Package = &*package_,
-            .PackageFile = options_.PackageFile,
-            .Config = config_,
-            .UserPlaylist =
-                config_.UseCustomPlaylist && UseUserSettings()
-                    ? LoadCustomPlayListNoWindow(TSettingsStore(options_.SettingsRoot), title)
-                    : std::vector<std::string>(),
-            .TempFolder = TempFolder(),
-            .Random = &GlobalRandom(),
-            .MakePlayer = {}};
-    } catch (const std::exception& e) {
-        std::cerr << "The music could not be started: " << e.what() << std::endl;
-        return std::nullopt;
-    }
-}
-
 void TSSWindow::OpenMediaLibrariesAhead() {
     mediaLibraries_ = std::async(std::launch::async, [] {
         const std::string failed = OpenMediaLibraries();
         if (!failed.empty())
             std::cerr << "Sound and video cannot be played: " << failed << std::endl;
     });
-}
-
-void TSSWindow::ReleaseResources() {
-    extraWindows_.clear();
 }
 
 void TSSWindow::SaveSettings() {
@@ -545,14 +299,6 @@ void TSSWindow::SaveSettings() {
     std::string error;
     if (!store.SaveKey(key, &error))
         std::cerr << "The settings could not be saved: " << error << std::endl;
-}
-
-void TSSWindow::FormDestroy() {
-    if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
-    workers_.StopAndJoin();
-    stage_.reset();
-    extraWindows_.clear();
-    screenSaver_.reset();
 }
 
 void TSSWindow::changeEvent(QEvent* event) {

@@ -24,8 +24,8 @@
 #include "host/SaverFinisher.h"
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
-#include "host/WindowMode.h"
 #include "host/WallpaperNotice.h"
+#include "host/WindowMode.h"
 #include "host/Workers.h"
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
@@ -78,10 +78,9 @@ class TSSWindow final : public QWidget {
 
     // Process-wide state of the running saver.
     TSaverFlags& Flags() { return flags_; }
-    int MainMonitor = 0;
-    int MonitorsUsed = 1;
-    QPoint StartPoint;
-    bool CursorShown = false;
+    int MainMonitor() const { return mainMonitor_; }
+    int MonitorsUsed() const { return monitorsUsed_; }
+    bool CursorShown() const { return cursorShown_; }
     const std::vector<std::unique_ptr<TExtraWindow>>& ExtraWindows() const { return extraWindows_; }
     // The package and the settings in force (after ReadData).
     const std::optional<TPackage>& Package() const { return package_; }
@@ -140,10 +139,17 @@ class TSSWindow final : public QWidget {
     // what is left of it.
     void OpenMediaLibrariesAhead();
     void SaveSettings();
-    void ReleaseResources();
+    // The finisher's hooks into the show (SaverClose.cpp).
+    TFinishHooks FinishHooks();
+    // Takes the show down, in the one order both the close and the destruction use.
+    void ReleaseShow();
 
     TPlatform& platform_;
     TSaverOptions options_;
+    int mainMonitor_ = 0;   // the system's number of the monitor the main window covers
+    int monitorsUsed_ = 1;  // monitor slots the show covers
+    QPoint startPoint_;     // where the pointer stood when the show began (or last moved)
+    bool cursorShown_ = false;
     TSaverFlags flags_;
     std::optional<int> terminate_;
     std::optional<TPackage> package_;
