@@ -7,7 +7,7 @@
 #include "base/Report.h"
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
-#include "render/Bitmap32Qt.h"
+#include "slideshow/ItemDuration.h"
 #include "transitions/EffectChoice.h"
 
 namespace lumivale {
@@ -92,9 +92,9 @@ TSlideshow::~TSlideshow() {
 }
 
 std::int32_t TSlideshow::MediaInterval(std::int32_t interval, const TImgData* shown) const {
-    // A Flash movie with a negative Duration is not ended by the timer.
-    return media_->FlashShown() && shown && shown->Duration < 0 ? TMediaItems::kFlashHoldMs
-                                                                : interval;
+    return media_->FlashShown() && shown && TItemDuration{shown->Duration}.HeldByMovie()
+               ? kMovieHoldMs
+               : interval;
 }
 
 std::int32_t TSlideshow::ItemCount() const {
