@@ -8,7 +8,6 @@ bool TMovingSlideFrame::Start(TMovingSlideSetup setup, TRandom& random, std::uin
     size_ = background ? TPoint{background->Width(), background->Height()} : TPoint{};
     // No frame of this slide follows one of the slide before.
     number_ += 2;
-    Step(now);
     return true;
 }
 

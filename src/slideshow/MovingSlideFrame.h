@@ -29,10 +29,11 @@ class TMovingSlideFrame final : public TFrameSource {
     void SetComposedByCaller(bool composed) { composedByCaller_ = composed; }
     bool ComposedByCaller() const { return composedByCaller_; }
 
-    // Sets the motion of a new slide up at `now` and makes its first frame; false when nothing
-    // moves (then nothing changed).
+    // Sets the motion of a new slide up at `now`; false when nothing moves (then nothing
+    // changed). Its first frame comes with the first Step.
     bool Start(TMovingSlideSetup setup, TRandom& random, std::uint32_t now);
-    // Moves on to `now`; true when the frame changed.
+    // Moves on to `now` (read when the step is made: a frame due then is not left for the next
+    // tick); true when the frame changed.
     bool Step(std::uint32_t now);
     // Draws the frame as it stands now, opaque like every slide: it stays as the slot's slide.
     TBitmap32& Finish();

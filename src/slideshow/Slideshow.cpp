@@ -108,7 +108,8 @@ bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
     statsTickPending_ = false;
     if (!engine_->Active()) {
         if (motionSlot_ < 0) return false;
-        if (movingFrame_.Step(now)) clock.Invalidate(motionSlot_);
+        // The clock read now, not at the tick's start: a GIF frame due meanwhile is drawn.
+        if (movingFrame_.Step(NowMs())) clock.Invalidate(motionSlot_);
         return true;
     }
     const std::uint64_t shown = engine_->FramesShown();

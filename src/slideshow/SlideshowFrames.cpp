@@ -54,6 +54,7 @@ void TSlideshow::AnimateGif() {
     // the next tick: the frame it shows is this slide's.
     if (!movingFrame_.Start(std::move(moving), *setup_.Random, NowMs())) return;
     motionSlot_ = slideSlot_;
+    movingFrame_.Step(NowMs());
     if (setup_.Clock) setup_.Clock->Wake();
 }
 

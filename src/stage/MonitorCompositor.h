@@ -69,9 +69,6 @@ class TMonitorCompositor {
     std::uint64_t DirectPaints() const { return directPaints_; }
     std::uint64_t PainterPaints() const { return painterPaints_; }
     std::uint64_t DirectShows() const { return directShows_; }
-    // Something the compositor did not compose may stand in the image: the next frame is
-    // composed whole.
-    bool HoldsFrame() const { return held_; }
 
   private:
     TFrameSource* Source() const { return content_.Source ? content_.Source() : nullptr; }

@@ -74,10 +74,10 @@ TStage::TStage(TStageSetup setup) : setup_(std::move(setup)) {
 }
 
 TStage::~TStage() {
+    music_.reset();
     slideshow_.reset();
     overlays_.reset();
     clock_.reset();
-    music_.reset();
 }
 
 void TStage::StartMusic() {

@@ -71,8 +71,7 @@ class TStage {
   public:
     // Throws what the slideshow's set-up throws; a failing music is reported and left out.
     explicit TStage(TStageSetup setup);
-    // The slideshow first, then the overlays it draws and the clock it ticks on, the music
-    // last.
+    // The music first, then the slideshow, the overlays it draws and the clock it ticks on.
     ~TStage();
     TStage(const TStage&) = delete;
     TStage& operator=(const TStage&) = delete;
