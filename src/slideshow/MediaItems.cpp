@@ -21,6 +21,7 @@
 #include "flash/SwfFrameWatch.h"
 #include "flash/SwfHeader.h"
 #include "platform/Clock.h"
+#include "slideshow/ItemDuration.h"
 #include "slideshow/MediaPanel.h"
 #include "slideshow/Scheduler.h"
 
@@ -169,8 +170,8 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
     }
     passOver_ = false;
     flashShown_ = true;
-    // With Duration -2 only the saver's end (or the movie's) ends it: no timer looks.
-    if (item.Duration != -2) flashTimer_.start();
+    // A movie that only the saver's end (or its own) ends: no timer looks.
+    if (TItemDuration{item.Duration}.MovieEndWatched()) flashTimer_.start();
     if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
     return true;
 }

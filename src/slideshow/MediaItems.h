@@ -106,9 +106,6 @@ class TMediaItems final : public QObject, private TAnimation {
     // The Flash movie on screen stops and its player goes (the slide under it stays).
     void CloseAndStopFlash();
     bool FlashShown() const { return flashShown_; }
-    // How long the slide timer waits with a Flash item whose Duration is negative (-1: until
-    // the movie ends, -2: until the saver does): a day.
-    static constexpr std::int32_t kFlashHoldMs = 86400 * 1000;
     static constexpr int kFlashTimerMs = 100;
 
     bool VideoPlaying() const { return videoPlaying_; }
