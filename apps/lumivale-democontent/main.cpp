@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
 
     // The overlays' artwork as files, and their named data for the manifest.
     std::string namedData = "    { \"name\": \"demo:version\", \"integer\": 1 }";
-    for (const auto& overlay : {lumivale::ClockOverlay(), lumivale::CalendarOverlay(),
-                                lumivale::SnowOverlay()})
+    for (const auto& overlay :
+         {lumivale::ClockOverlay(), lumivale::CalendarOverlay(), lumivale::SnowOverlay()})
         for (const auto& entry : overlay) {
             namedData += ",\n    { \"name\": \"" + entry.Name + "\", ";
             if (const auto* png = std::get_if<std::vector<std::uint8_t>>(&entry.Value)) {
@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
                            static_cast<std::streamsize>(png->size()));
                 namedData += "\"file\": \"" + entry.FileName + "\" }";
             } else {
-                namedData += "\"integer\": " + std::to_string(std::get<std::int32_t>(entry.Value)) + " }";
+                namedData +=
+                    "\"integer\": " + std::to_string(std::get<std::int32_t>(entry.Value)) + " }";
             }
         }
     WriteTune(dir / "tune.mid");

@@ -15,16 +15,17 @@ namespace lumivale::pack {
 namespace {
 
 // The named data of the video-decoder libraries such a package may carry for its own player.
-constexpr const char* kVideoLibraryNames[] = {"sdl",      "avdevice",   "avcodec",
-                                              "avfilter", "avformat",   "avutil",
-                                              "swresample", "swscale", "postproc"};
+constexpr const char* kVideoLibraryNames[] = {"sdl",        "avdevice", "avcodec",
+                                              "avfilter",   "avformat", "avutil",
+                                              "swresample", "swscale",  "postproc"};
 
 // Lines on stdout naming what the package holds that this runtime does not use.
 void ReportPassedOver(const TPackage& package) {
     if (package.Trailer.FlashPlayerSize > 0)
-        std::printf("passed over: the embedded Flash player code (%d bytes); Flash items play in "
-                    "this system's own player\n",
-                    package.Trailer.FlashPlayerSize);
+        std::printf(
+            "passed over: the embedded Flash player code (%d bytes); Flash items play in "
+            "this system's own player\n",
+            package.Trailer.FlashPlayerSize);
     std::int64_t libraryBytes = 0;
     int libraries = 0;
     for (const char* name : kVideoLibraryNames)
@@ -33,9 +34,10 @@ void ReportPassedOver(const TPackage& package) {
             libraryBytes += package.Named.Entries[*i].EntrySize;
         }
     if (libraries > 0 || package.Trailer.VideoLibrariesEmbedded != 0)
-        std::printf("passed over: the embedded video codec libraries (%d of them, %lld bytes); "
-                    "clips play in this system's own player\n",
-                    libraries, static_cast<long long>(libraryBytes));
+        std::printf(
+            "passed over: the embedded video codec libraries (%d of them, %lld bytes); "
+            "clips play in this system's own player\n",
+            libraries, static_cast<long long>(libraryBytes));
 }
 
 }  // namespace
@@ -77,11 +79,12 @@ int Adopt(const Args& args) {
         const std::uint64_t size = target.Sink().Position();
         target.Commit();
         ReportPassedOver(package);
-        std::printf("%s: %zu items, %zu melodies; package %llu bytes kept as it was, file %llu "
-                    "bytes\n",
-                    out.c_str(), package.Items.size(), package.Melodies.size(),
-                    static_cast<unsigned long long>(oldSize - start),
-                    static_cast<unsigned long long>(size));
+        std::printf(
+            "%s: %zu items, %zu melodies; package %llu bytes kept as it was, file %llu "
+            "bytes\n",
+            out.c_str(), package.Items.size(), package.Melodies.size(),
+            static_cast<unsigned long long>(oldSize - start),
+            static_cast<unsigned long long>(size));
         return kExitOk;
     } catch (const std::exception& e) {
         PrintError(e.what());

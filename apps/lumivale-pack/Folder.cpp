@@ -24,7 +24,7 @@ namespace {
 constexpr std::int32_t kDefaultSeconds = 6;
 constexpr int kEffectCount = 138;
 // Smooth effects of many families: fades, slides, zooms, cubes, flips and an ellipse.
-constexpr std::uint8_t kSmoothEffects[] = {115, 117, 118, 119, 120, 5,   6,  103,
+constexpr std::uint8_t kSmoothEffects[] = {115, 117, 118, 119, 120, 5,  6,  103,
                                            125, 126, 121, 122, 129, 71, 101};
 
 struct FolderOptions {

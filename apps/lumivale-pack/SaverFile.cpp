@@ -61,8 +61,8 @@ void CopyFileBytes(const std::filesystem::path& file, std::uint64_t offset, std:
     ::close(in);
 }
 
-TSaverSizes WriteSaver(const PackageDescription& description,
-                       const std::filesystem::path& runtime, const std::string& out) {
+TSaverSizes WriteSaver(const PackageDescription& description, const std::filesystem::path& runtime,
+                       const std::string& out) {
     OutputFile target(out, 0755);
     FileSink& sink = target.Sink();
     CopyFileBytes(runtime, 0, ProgramBytes(runtime), sink);

@@ -28,7 +28,7 @@ struct TSaverSizes {
 
 // Writes OUT (see OutputFile): the runtime's program and the package, with a progress bar for a
 // large package. Throws std::runtime_error.
-TSaverSizes WriteSaver(const PackageDescription& description,
-                       const std::filesystem::path& runtime, const std::string& out);
+TSaverSizes WriteSaver(const PackageDescription& description, const std::filesystem::path& runtime,
+                       const std::string& out);
 
 }  // namespace lumivale::pack

@@ -64,20 +64,20 @@ std::vector<TOverlayEntry> CalendarOverlay() {
             c[0] = 20, c[1] = 30, c[2] = 50,
             c[3] = std::min(Cover(std::hypot(dx, dy) - 20), std::uint8_t(180));
         })));
-    entries.push_back(Picture("o:cld:todaybg", "calendar-today.png",
-                              EncodeShadedPng(60, 60, [](int x, int y, std::uint8_t c[4]) {
-                                  c[0] = 255, c[1] = 140, c[2] = 40;
-                                  c[3] = std::min(Cover(std::hypot(x + 0.5 - 30, y + 0.5 - 30) - 28),
-                                                  std::uint8_t(200));
-                              })));
+    entries.push_back(Picture(
+        "o:cld:todaybg", "calendar-today.png",
+        EncodeShadedPng(60, 60, [](int x, int y, std::uint8_t c[4]) {
+            c[0] = 255, c[1] = 140, c[2] = 40;
+            c[3] = std::min(Cover(std::hypot(x + 0.5 - 30, y + 0.5 - 30) - 28), std::uint8_t(200));
+        })));
     // Colours are Windows colours (0x00BBGGRR); sizes are scaled by o:cld:aspect / 10^8.
     const std::pair<const char*, std::int32_t> numbers[] = {
-        {"o:cld:aspect", 60000000},   {"o:cld:position", 1},        {"o:cld:spacing", 30},
-        {"o:cld:monthc", 16777215},   {"o:cld:months", 24},         {"o:cld:daynamec", 13684944},
-        {"o:cld:daynames", 18},       {"o:cld:day7namec", 5273855}, {"o:cld:day7names", 18},
-        {"o:cld:datec", 16777215},    {"o:cld:dates", 28},          {"o:cld:date7c", 5273855},
-        {"o:cld:date7s", 28},         {"o:cld:outdatec", 8421504},  {"o:cld:outdates", 24},
-        {"o:cld:todaynamec", 0},      {"o:cld:todaydates", 30}};
+        {"o:cld:aspect", 60000000}, {"o:cld:position", 1},        {"o:cld:spacing", 30},
+        {"o:cld:monthc", 16777215}, {"o:cld:months", 24},         {"o:cld:daynamec", 13684944},
+        {"o:cld:daynames", 18},     {"o:cld:day7namec", 5273855}, {"o:cld:day7names", 18},
+        {"o:cld:datec", 16777215},  {"o:cld:dates", 28},          {"o:cld:date7c", 5273855},
+        {"o:cld:date7s", 28},       {"o:cld:outdatec", 8421504},  {"o:cld:outdates", 24},
+        {"o:cld:todaynamec", 0},    {"o:cld:todaydates", 30}};
     for (const auto& [name, value] : numbers) entries.push_back(Number(name, value));
     return entries;
 }

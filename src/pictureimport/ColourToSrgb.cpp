@@ -44,16 +44,14 @@ bool Apply(QImage& image, cmsHPROFILE from) {
 }  // namespace
 
 bool IsSrgbProfile(std::span<const std::uint8_t> icc) {
-    const QColorSpace space = QColorSpace::fromIccProfile(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(icc.data()),
-                                static_cast<qsizetype>(icc.size())));
+    const QColorSpace space = QColorSpace::fromIccProfile(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(icc.data()), static_cast<qsizetype>(icc.size())));
     return space.isValid() && space == QColorSpace(QColorSpace::SRgb);
 }
 
 bool ConvertIccToSrgb(QImage& image, std::span<const std::uint8_t> icc) {
     if (icc.empty()) return false;
-    const Profile from(
-        cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+    const Profile from(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
     return Apply(image, from.get());
 }
 

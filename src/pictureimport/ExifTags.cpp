@@ -62,8 +62,8 @@ void ForEachEntry(const TiffView& tiff, std::uint32_t ifd, Visit visit) {
         const auto tag = tiff.U16(at), type = tiff.U16(at + 2);
         const auto n = tiff.U32(at + 4), offset = tiff.U32(at + 8);
         if (!tag || !type || !n || !offset) return;
-        const bool inside = (*type == kTypeAscii && *n <= 4) || *type == kTypeShort ||
-                            *type == kTypeLong;
+        const bool inside =
+            (*type == kTypeAscii && *n <= 4) || *type == kTypeShort || *type == kTypeLong;
         visit(Entry{static_cast<std::uint16_t>(*tag), static_cast<std::uint16_t>(*type), *n,
                     inside ? at + 8 : std::size_t{*offset}});
     }

@@ -7,7 +7,9 @@
 namespace lumivale {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool Hidden(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
@@ -44,8 +46,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;  // equal but for case or leading zeros: a fixed order all the same
 }
 
-std::vector<std::filesystem::path> ListFolderFiles(
-    const std::vector<std::filesystem::path>& dirs) {
+std::vector<std::filesystem::path> ListFolderFiles(const std::vector<std::filesystem::path>& dirs) {
     std::vector<std::filesystem::path> all;
     for (const auto& dir : dirs) {
         std::error_code ec;

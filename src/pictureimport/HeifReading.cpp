@@ -115,11 +115,11 @@ THeifPicture ReadHeif(const std::filesystem::path& file, std::int64_t maxPixels)
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
         heif_decoding_options_alloc());
     heif_image* decoded = nullptr;
-    Check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                            out.HasAlpha ? heif_chroma_interleaved_RGBA
-                                         : heif_chroma_interleaved_RGB,
-                            options.get()),
-          "the HEIF picture cannot be decoded");
+    Check(
+        heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                          out.HasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                          options.get()),
+        "the HEIF picture cannot be decoded");
     const std::unique_ptr<heif_image, ImageDeleter> image(decoded);
     int stride = 0;
     const std::uint8_t* plane =

@@ -19,9 +19,9 @@ class TPictureImportError : public std::runtime_error {
 };
 
 struct THeifPicture {
-    QImage Image;                    // ARGB32, not premultiplied, upright
-    bool HasAlpha = false;           // the file has an alpha plane
-    std::vector<std::uint8_t> Icc;   // the embedded ICC profile, if any
+    QImage Image;                              // ARGB32, not premultiplied, upright
+    bool HasAlpha = false;                     // the file has an alpha plane
+    std::vector<std::uint8_t> Icc;             // the embedded ICC profile, if any
     std::optional<TChromaticities> Primaries;  // stated primaries other than sRGB's
 };
 

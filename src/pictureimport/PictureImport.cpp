@@ -1,10 +1,10 @@
 #include "pictureimport/PictureImport.h"
 
+#include <sys/stat.h>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -94,7 +94,8 @@ TImportedPicture ImportHeif(const std::filesystem::path& file, TPictureFormat fo
     }
     const QSize target = Reduced(picture.Image.size(), options.MaxSide);
     if (target != picture.Image.size()) {
-        picture.Image = picture.Image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.Image =
+            picture.Image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         AddChange(changes, "reduced to " + SizeText(target.width(), target.height()));
     }
     return Encode(picture.Image, std::move(changes), false);
@@ -123,8 +124,7 @@ TImportedPicture ImportWithQt(const std::filesystem::path& file, TPictureFormat 
     if (stored.isValid()) CheckPixels(stored.width(), stored.height());
     const bool portable = IsPortableFormat(format);
     // An animation keeps its frames only as it is.
-    if (format == TPictureFormat::Gif && reader.imageCount() > 1)
-        return {true, {}, ".gif", {}};
+    if (format == TPictureFormat::Gif && reader.imageCount() > 1) return {true, {}, ".gif", {}};
     std::string changes;
     if (!portable) {
         const std::string name = format == TPictureFormat::Unknown

@@ -1,9 +1,10 @@
 #pragma once
 // Makes a picture file fit to be stored in a package, where every reader of the format shows
 // it: HEIF, AVIF, WebP, TIFF and whatever else the machine reads become JPEG (PNG when the
-// picture has transparency, or was a PNG, GIF or BMP, which keep their pixels exact); the EXIF orientation is applied to the pixels, an embedded colour
-// profile converted to sRGB, and a picture larger than the limit reduced. A JPEG, PNG, BMP or
-// GIF that needs none of that is kept byte for byte, and an animated GIF always is.
+// picture has transparency, or was a PNG, GIF or BMP, which keep their pixels exact); the EXIF
+// orientation is applied to the pixels, an embedded colour profile converted to sRGB, and a picture
+// larger than the limit reduced. A JPEG, PNG, BMP or GIF that needs none of that is kept byte for
+// byte, and an animated GIF always is.
 //
 // Memory: one picture at a time, bounded by kMaxImportPixels decoded pixels; a JPEG that is
 // reduced is decoded reduced. A picture over the limit is refused from its header.

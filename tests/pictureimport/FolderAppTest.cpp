@@ -5,8 +5,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <QImage>
 #include <fcntl.h>
+#include <QImage>
 #include <fstream>
 #include <sstream>
 
@@ -159,9 +159,9 @@ TEST_F(FolderApp, ByDateFollowsTheDateTaken) {
     Make("d/b.jpg", JpegWithExif(picture.scaled(16, 17), 1, "2020:01:01 00:00:00"));
     Make("d/c.jpg", JpegWithExif(picture.scaled(16, 18), 1, "2021:01:01 00:00:00"));
     const auto out = dir_ / "d.saver";
-    const PackRun run = Pack(dir_, {"folder", (dir_ / "d").string(), "-o", out.string(),
-                                    "--by-date", "--title", "Jahre", "--seconds", "9",
-                                    "--effects", "115,125"});
+    const PackRun run =
+        Pack(dir_, {"folder", (dir_ / "d").string(), "-o", out.string(), "--by-date", "--title",
+                    "Jahre", "--seconds", "9", "--effects", "115,125"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     const TPackage package = ReadSaver(out);
     ASSERT_EQ(package.Items.size(), 3u);
@@ -196,9 +196,9 @@ TEST_F(FolderApp, AHeicPictureIsShownOnScreenInItsColours) {
     const QRgb colour = qRgb(200, 60, 50);
     std::filesystem::create_directories(dir_ / "phone");
     const auto png = WriteColourPng(dir_ / "p3.png", 160, 120, colour, p3);
-    ASSERT_EQ(Shell("heif-enc -q 96 -o " + (dir_ / "phone/IMG_0001.HEIC").string() + " " +
-                    png.string()),
-              0);
+    ASSERT_EQ(
+        Shell("heif-enc -q 96 -o " + (dir_ / "phone/IMG_0001.HEIC").string() + " " + png.string()),
+        0);
     const auto out = dir_ / "phone.saver";
     const PackRun run = Pack(dir_, {"folder", (dir_ / "phone").string(), "-o", out.string()});
     ASSERT_EQ(run.Status, 0) << run.Err;

@@ -49,26 +49,24 @@ TEST_F(PictureImport, EachFormatIsStoredPortableInItsColours) {
         QRgb expected;
         int tolerance;
     } cases[] = {
-        {"HEIC with a Display P3 profile", "heif-enc", "heif-enc -q 96 -o OUT IN", p3Png,
-         "p3.heic", ".jpg", false, InSrgb(kColour, p3), 8},
+        {"HEIC with a Display P3 profile", "heif-enc", "heif-enc -q 96 -o OUT IN", p3Png, "p3.heic",
+         ".jpg", false, InSrgb(kColour, p3), 8},
         {"AVIF with Display P3 primaries", "avifenc",
          "avifenc --ignore-icc --cicp 12/13/1 -y 444 --min 0 --max 4 IN OUT", p3Png, "p3.avif",
          ".jpg", false, InSrgb(kColour, p3), 8},
-        {"AVIF in sRGB", "avifenc", "avifenc -y 444 --min 0 --max 4 IN OUT", srgbPng,
-         "srgb.avif", ".jpg", false, kColour, 8},
+        {"AVIF in sRGB", "avifenc", "avifenc -y 444 --min 0 --max 4 IN OUT", srgbPng, "srgb.avif",
+         ".jpg", false, kColour, 8},
         {"WebP with a Display P3 profile", "cwebp", "cwebp -quiet -q 96 -metadata icc IN -o OUT",
          p3Png, "p3.webp", ".jpg", false, InSrgb(kColour, p3), 8},
         {"TIFF with a Display P3 profile", "convert", "convert IN OUT", p3Png, "p3.tiff", ".jpg",
          false, InSrgb(kColour, p3), 6},
-        {"JPEG with a Display P3 profile", "convert", "convert IN -quality 97 OUT", p3Png,
-         "p3.jpg", ".jpg", false, InSrgb(kColour, p3), 6},
-        {"PNG with a Display P3 profile", "", "", p3Png, "", ".png", false, InSrgb(kColour, p3),
-         2},
+        {"JPEG with a Display P3 profile", "convert", "convert IN -quality 97 OUT", p3Png, "p3.jpg",
+         ".jpg", false, InSrgb(kColour, p3), 6},
+        {"PNG with a Display P3 profile", "", "", p3Png, "", ".png", false, InSrgb(kColour, p3), 2},
         {"PNG in sRGB", "", "", srgbPng, "", ".png", true, kColour, 0},
         {"JPEG in sRGB", "convert", "convert IN -strip -quality 97 OUT", srgbPng, "srgb.jpg",
          ".jpg", true, kColour, 6},
-        {"BMP", "convert", "convert IN -strip OUT", srgbPng, "srgb.bmp", ".bmp", true, kColour,
-         0},
+        {"BMP", "convert", "convert IN -strip OUT", srgbPng, "srgb.bmp", ".bmp", true, kColour, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,8 +117,8 @@ TEST_F(PictureImport, EveryExifOrientationComesOutUpright) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
     enum Corner { TopLeft, TopRight, BottomRight, BottomLeft };
-    const Corner red[9] = {TopLeft,  TopLeft,     TopRight, BottomRight, BottomLeft,
-                           TopLeft,  TopRight, BottomRight, BottomLeft};
+    const Corner red[9] = {TopLeft, TopLeft,  TopRight,    BottomRight, BottomLeft,
+                           TopLeft, TopRight, BottomRight, BottomLeft};
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE("orientation " + std::to_string(orientation));
         const auto file = dir_.Write("o" + std::to_string(orientation) + ".jpg",
@@ -170,8 +168,9 @@ TEST_F(PictureImport, DamagedAndHostileFilesAreRefusedWithAReason) {
         {"notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture"},
         {"empty.jpg", {}, "empty"},
         {"broken.png", pngHead, "decoded"},
-        {"cut.heic", {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
-                      'm', 'i', 'f', '1', 'h', 'e', 'i', 'c', 0, 0, 0, 8},
+        {"cut.heic",
+         {0, 0, 0,   24,  'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0,
+          0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c', 0,   0,   0, 8},
          "HEIF"},
     };
     for (const auto& c : cases) {
@@ -196,8 +195,8 @@ TEST_F(PictureImport, TheDateTakenComesFromExifElseTheFile) {
     EXPECT_EQ(PictureDateTaken(plain).size(), 19u);
     EXPECT_NE(PictureDateTaken(plain), "2021:07:04 10:30:00");
     // A block whose offsets point outside it gives what could be read.
-    std::vector<std::uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                      0x69, 0x87, 4, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+    std::vector<std::uint8_t> tiff = {'I',  'I', 42, 0, 8, 0, 0, 0,    1,    0,    0x69,
+                                      0x87, 4,   0,  1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
     EXPECT_EQ(ReadExifTags(tiff).DateTaken, "");
     EXPECT_EQ(ReadExifTags(tiff).Orientation, 1);
 }

@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace lumivale::test {
 namespace {
