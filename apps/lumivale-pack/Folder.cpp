@@ -226,7 +226,7 @@ int Folder(const Args& args) {
             throw std::runtime_error("no pictures or clips found in the folders");
         const TSaverSizes sizes = WriteSaver(description, runtime, o.Out);
         std::printf(
-            "%s: %zu items (%zu pictures, %zu converted; %zu clips), %zu files skipped; "
+            "%s: %zu items: %zu pictures (%zu converted), %zu clips; %zu files skipped; "
             "package %llu bytes, file %llu bytes\n",
             o.Out.c_str(), description.Items.size(), description.Items.size() - clips, converted,
             clips, skipped, static_cast<unsigned long long>(sizes.Package),
