@@ -189,6 +189,25 @@ TEST_F(FolderApp, BadCommandLinesAndEmptyFolders) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "x"));
 }
 
+// build converts a manifest's pictures the same way and keeps the portable ones byte for byte.
+TEST_F(FolderApp, BuildConvertsAManifestsPicturesAndKeepsPortableOnes) {
+    if (const auto m = Missing({"heif-enc"}); !m.empty()) GTEST_SKIP() << m;
+    const auto png =
+        WriteColourPng(dir_ / "srgb.png", 64, 48, qRgb(9, 99, 199), QColorSpace(QColorSpace::SRgb));
+    ASSERT_EQ(Shell("heif-enc -q 90 -o " + (dir_ / "photo.heic").string() + " " + png.string()), 0);
+    std::ofstream(dir_ / "m.json") << R"({"items": ["photo.heic", {"file": "srgb.png",
+                                         "pack": "raw"}]})";
+    const auto out = dir_ / "m.saver";
+    const PackRun run = Pack(dir_, {"build", (dir_ / "m.json").string(), "-o", out.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const TPackage package = ReadSaver(out);
+    ASSERT_EQ(package.Items.size(), 2u);
+    EXPECT_EQ(package.Items[0].Ext, ".jpg");
+    EXPECT_EQ(package.Items[1].Ext, ".png");
+    EXPECT_EQ(package.Items[1].DataSize,
+              static_cast<std::int32_t>(std::filesystem::file_size(png)));
+}
+
 // A phone's HEIC in Display P3 through the folder command, shown by the real saver in sRGB.
 TEST_F(FolderApp, AHeicPictureIsShownOnScreenInItsColours) {
     if (const auto m = Missing({"Xvfb", "heif-enc"}); !m.empty()) GTEST_SKIP() << m;
