@@ -1,9 +1,17 @@
 #include "PictureConversion.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -13,6 +21,9 @@
 #include "ProgressBar.h"
 #include "base/TempFolder.h"
 #include "package/Records.h"
+#include "pictureimport/PictureFormat.h"
+
+extern char** environ;
 
 namespace lumivale::pack {
 namespace {
@@ -25,11 +36,66 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::ui
     if (!file) throw std::runtime_error(path.string() + ": cannot be written");
 }
 
+std::string FirstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// HEIF and AVIF are decoded by a process of their own (this program's import-picture command):
+// their decoders are large, and a fault in one of them, or in the memory it leaves behind, ends
+// only that process; the picture is then passed over.
+TPictureOutcome ImportInOwnProcess(const std::filesystem::path& file, std::size_t index,
+                                   const TImportOptions& options,
+                                   const std::filesystem::path& workDir) {
+    TPictureOutcome outcome;
+    const std::string base = (workDir / std::to_string(index)).string();
+    const std::string out = base + ".picture", report = base + ".report", errors = base + ".err";
+    std::vector<std::string> args = {"lumivale-pack", "import-picture", file.string(), out,
+                                     std::to_string(options.MaxSide)};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start a picture import: " +
+                                 std::string(std::strerror(spawned)));
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::ifstream in(report);
+        std::getline(in, outcome.Ext);
+        std::getline(in, outcome.Note);
+        outcome.Result = TPictureOutcome::Kind::Converted;
+        outcome.Stored = base + outcome.Ext;
+        std::filesystem::rename(out, outcome.Stored);
+        return outcome;
+    }
+    outcome.Note = WIFEXITED(status)
+                       ? FirstLine(errors)
+                       : "the decoder failed (signal " + std::to_string(WTERMSIG(status)) + ")";
+    return outcome;
+}
+
 TPictureOutcome ImportOne(const std::filesystem::path& file, std::size_t index,
                           const TImportOptions& options, const std::filesystem::path& workDir) {
     TPictureOutcome outcome;
     TImportedPicture picture;
     try {
+        const TPictureFormat format = SniffPictureFormat(ReadFileHead(file, kFormatSniffBytes));
+        if (format == TPictureFormat::Heif || format == TPictureFormat::Avif)
+            return ImportInOwnProcess(file, index, options, workDir);
         picture = ImportPicture(file, options);
     } catch (const TPictureImportError& e) {
         outcome.Note = e.what();
@@ -120,6 +186,29 @@ void ConvertManifestPictures(PackageDescription& description, const TImportOptio
         pictures[i]->Payload.Source = PayloadSource::FromFile(o.Stored);
         pictures[i]->Record.Ext = o.Ext;
     }
+}
+
+int ImportPictureCommand(const Args& args) {
+    const auto side = args.size() == 3 ? ParseMaxSize(args[2]) : std::nullopt;
+    if (!side) return Usage("import-picture needs FILE OUT PIXELS");
+    int status = kExitOk;
+    try {
+        const TImportedPicture picture = ImportPicture(args[0], {*side});
+        if (picture.Kept)
+            std::filesystem::copy_file(args[0], args[1],
+                                       std::filesystem::copy_options::overwrite_existing);
+        else
+            WriteFileBytes(args[1], picture.Bytes);
+        std::printf("%s\n%s\n", picture.Ext.c_str(), picture.Changes.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = kExitNotFound;
+    }
+    // What the decoders leave behind is not torn down: the process ends here, its result
+    // written.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 std::optional<std::int32_t> ParseMaxSize(const std::string& text) {

@@ -49,6 +49,11 @@ std::vector<TPictureOutcome> ImportPictures(const std::vector<std::filesystem::p
 void ConvertManifestPictures(PackageDescription& description, const TImportOptions& options,
                              const std::filesystem::path& workDir);
 
+// import-picture FILE OUT PIXELS, the process ImportPictures runs for a HEIF or AVIF picture:
+// the picture (converted, or copied when kept) to OUT, its extension and what was done on two
+// lines of stdout; the reason on stderr and status 1 when it cannot be imported.
+int ImportPictureCommand(const std::vector<std::string>& args);
+
 // --max-size's value: 16 to 65535 pixels.
 std::optional<std::int32_t> ParseMaxSize(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Commands.h"
+#include "PictureConversion.h"
 
 int main(int argc, char** argv) {
     using namespace lumivale::pack;
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         if (command == "build") return Build(args);
         if (command == "folder") return Folder(args);
         if (command == "adopt") return Adopt(args);
+        if (command == "import-picture") return ImportPictureCommand(args);
         if (command == "render") return Render(args);
         if (command == "--help" || command == "-h" || command == "help") return Usage("");
         return Usage("unknown command \"" + command + "\"");

@@ -29,13 +29,14 @@ TPictureFormat IsoBrandFormat(std::span<const std::uint8_t> head) {
         return std::any_of(names.begin(), names.end(),
                            [&](std::string_view name) { return StartsWith(head, at, name); });
     };
+    // An AVIF may name the generic HEIF brand "mif1" first and "avif" among the others.
+    bool heif = brandIs(8, kHeif);
     if (brandIs(8, kAvif)) return TPictureFormat::Avif;
-    if (brandIs(8, kHeif)) return TPictureFormat::Heif;
     for (std::size_t at = 16; at + 4 <= head.size(); at += 4) {
         if (brandIs(at, kAvif)) return TPictureFormat::Avif;
-        if (brandIs(at, kHeif)) return TPictureFormat::Heif;
+        heif = heif || brandIs(at, kHeif);
     }
-    return TPictureFormat::Unknown;
+    return heif ? TPictureFormat::Heif : TPictureFormat::Unknown;
 }
 
 }  // namespace

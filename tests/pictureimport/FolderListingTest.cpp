@@ -16,7 +16,7 @@ TEST(NaturalLess, NumbersByValueAndLettersWithoutCase) {
                                       "A.jpg",      "IMG_02.jpg", "2020/x.jpg", "10/a.jpg"};
     std::sort(names.begin(), names.end(), NaturalLess);
     EXPECT_EQ(names,
-              (std::vector<std::string>{"2020/x.jpg", "10/a.jpg", "A.jpg", "b.jpg", "IMG_1.jpg",
+              (std::vector<std::string>{"10/a.jpg", "2020/x.jpg", "A.jpg", "b.jpg", "IMG_1.jpg",
                                         "IMG_02.jpg", "img_2.jpg", "IMG_10.jpg"}));
 }
 
