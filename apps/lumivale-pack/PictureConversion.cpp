@@ -92,10 +92,17 @@ TPictureOutcome ImportOne(const std::filesystem::path& file, std::size_t index,
                           const TImportOptions& options, const std::filesystem::path& workDir) {
     TPictureOutcome outcome;
     TImportedPicture picture;
+    TPictureFormat format = TPictureFormat::Unknown;
     try {
-        const TPictureFormat format = SniffPictureFormat(ReadFileHead(file, kFormatSniffBytes));
-        if (format == TPictureFormat::Heif || format == TPictureFormat::Avif)
-            return ImportInOwnProcess(file, index, options, workDir);
+        format = SniffPictureFormat(ReadFileHead(file, kFormatSniffBytes));
+    } catch (const std::runtime_error& e) {
+        // Unreadable (gone, no permission, a FIFO): passed over like a damaged picture.
+        outcome.Note = e.what();
+        return outcome;
+    }
+    if (format == TPictureFormat::Heif || format == TPictureFormat::Avif)
+        return ImportInOwnProcess(file, index, options, workDir);
+    try {
         picture = ImportPicture(file, options);
     } catch (const TPictureImportError& e) {
         outcome.Note = e.what();
