@@ -186,9 +186,9 @@ void ConvertManifestPictures(PackageDescription& description, const TImportOptio
     const auto outcomes = ImportPictures(files, options, workDir,
                                          [&](std::size_t d, std::size_t t) { bar.Update(d, t); });
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        // A picture that cannot be read is stored as the manifest says; the saver names it
+        // when it cannot show it.
         const TPictureOutcome& o = outcomes[i];
-        if (o.Result == TPictureOutcome::Kind::Skipped)
-            PrintError(files[i].string() + ": stored as it is: " + o.Note);
         if (o.Result != TPictureOutcome::Kind::Converted) continue;
         pictures[i]->Payload.Source = PayloadSource::FromFile(o.Stored);
         pictures[i]->Record.Ext = o.Ext;

@@ -44,8 +44,8 @@ std::vector<TPictureOutcome> ImportPictures(const std::vector<std::filesystem::p
                                             const TCountProgress& progress = {});
 
 // The picture items of a manifest's description imported in place: converted ones are stored
-// from their conversion, with its extension. A picture that cannot be read is stored as it is,
-// with a line on stderr.
+// from their conversion, with its extension. A picture that cannot be read is stored as it is
+// (the saver names it when it cannot show it).
 void ConvertManifestPictures(PackageDescription& description, const TImportOptions& options,
                              const std::filesystem::path& workDir);
 
