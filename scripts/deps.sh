@@ -13,7 +13,9 @@ lumivale_install_deps() {
                     libavcodec-dev libavformat-dev libswscale-dev libx264-dev ffmpeg openbox
                     libxcb-shm0-dev libxcb-randr0-dev
                     libx11-dev libxext-dev libxss-dev qt6-wayland weston xscreensaver
-                    dbus-daemon x11-utils tzdata qt6-webengine-dev qt6-webchannel-dev "${node[@]}" "$@")
+                    dbus-daemon x11-utils tzdata qt6-webengine-dev qt6-webchannel-dev
+                    libheif-dev liblcms2-dev qt6-image-formats-plugins
+                    libheif-examples libavif-bin webp imagemagick "${node[@]}" "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,11 +12,12 @@ TEST(MediaExtensions, FlashAndVideoByExtensionInAnyCase) {
         EXPECT_TRUE(IsFlashExtension(ext)) << ext;
         EXPECT_FALSE(IsVideoExtension(ext)) << ext;
     }
-    for (const char* ext : {".asf", ".WMV", ".avi", ".mpeg", ".MPG", ".mov", ".mp4", ".mkv"}) {
+    for (const char* ext : {".asf", ".WMV", ".avi", ".mpeg", ".MPG", ".mov", ".mp4", ".mkv",
+                            ".webm", ".M4V", ".ogv"}) {
         EXPECT_TRUE(IsVideoExtension(ext)) << ext;
         EXPECT_FALSE(IsFlashExtension(ext)) << ext;
     }
-    for (const char* ext : {".jpg", ".webm", "mp4", ".mp", ""}) {
+    for (const char* ext : {".jpg", ".heic", "mp4", ".mp", ".web", ""}) {
         EXPECT_FALSE(IsVideoExtension(ext)) << ext;
         EXPECT_FALSE(IsFlashExtension(ext)) << ext;
     }
