@@ -13,8 +13,11 @@ eight more pictures. Prints, over --runs runs:
     the resident memory of the processes it started (the Flash player's process, made while
     the slide before the item shows, and the web engine's) at those times: none should be
     left 10 s after the item.
-Then, for a package without Flash items: the shared objects mapped into the saver (none of the
-web engine's) and its time to the first paint against the same package.
+Then the cold case: a package whose first item is the movie, so that no slide before it gives the
+player time to get ready: from the item's start (its "Slide" trace) and from the saver's start
+to the movie's first frame. Then, for a package without Flash items: the shared objects mapped
+into the saver (none of the web engine's) and its time to the first paint against the same
+package.
 
     bench/saver_flash.py [--build BUILD_DIR] [--runs N] [--seconds S]
 """
@@ -214,6 +217,9 @@ def main():
             [os.path.join(folder, f"p{1 + i % 2}.bmp") for i in range(8)], "flash", args.seconds)
         plain = build_saver(build, folder, [os.path.join(folder, f"p{i}.bmp") for i in range(3)],
                             "plain")
+        cold = build_saver(build, folder, [
+            {"file": os.path.join(folder, "m.swf"), "Duration": 20}] +
+            [os.path.join(folder, f"p{1 + i % 2}.bmp") for i in range(2)], "cold", args.seconds)
         first, cpu, before, after, children_before, children_after, left, gone = \
             [], [], [], [], [], [], [], []
         for _ in range(args.runs):
@@ -250,6 +256,19 @@ def main():
               f"{median(children_after) / 1024:.0f} MB 10 s after it; "
               f"processes left then: max {max(left)}; all gone after the item's end: "
               f"median {median(gone):.0f} ms, max {max(gone):.0f} ms")
+        cold_item, cold_start = [], []
+        for _ in range(args.runs):
+            s = Saver(cold, folder, x.display, build)
+            try:
+                started = s.wait_for("Trace Slide 0 0")
+                shown = s.wait_for("Trace FlashShown 0", 120)
+                cold_item.append((shown - started) * 1000)
+                cold_start.append((shown - s.start) * 1000)
+            finally:
+                s.stop()
+        print(f"  first item of the show (cold): first frame after the item's start: median "
+              f"{median(cold_item):.0f} ms, max {max(cold_item):.0f} ms; after the saver's "
+              f"start: median {median(cold_start):.0f} ms, max {max(cold_start):.0f} ms")
         for name, saver in (("without Flash items", plain), ("with a Flash item", flash)):
             s = Saver(saver, folder, x.display, build)
             try:

@@ -24,8 +24,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # them either. Recommended, not required: without them a saver still shows its pictures (it
 # says on stderr that sound and video cannot be played), the builder needs neither, and apt
 # installs recommendations unless told not to.
+# Qt's readers of further picture formats (WebP, TIFF, ...) are plugins too: with them a saver
+# also shows such pictures stored as they are (lumivale-pack converts them to JPEG or PNG).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libmpv2, libfluidsynth3, timgm6mb-soundfont | fluid-soundfont-gm")
+    "libmpv2, libfluidsynth3, timgm6mb-soundfont | fluid-soundfont-gm, qt6-image-formats-plugins")
 set(CPACK_STRIP_FILES ON)
 # The Flash player (src/flashplayer, installed as the component "flash") is a package of its own,
 # lumivale-flash-player, which depends on the web engine; lumivale only recommends it, so that

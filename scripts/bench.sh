@@ -37,6 +37,8 @@ echo
 python3 bench/saver_clock.py --build build-bench
 echo
 python3 bench/saver_media.py --build build-bench
+echo
+python3 bench/pack_folder.py --build build-bench
 
 mb=${BENCH_MB:-500}
 work=$(mktemp -d)

@@ -14,6 +14,8 @@ lumivale_install_deps() {
                     libxcb-shm0-dev libxcb-randr0-dev
                     libx11-dev libxext-dev libxss-dev qt6-wayland weston xscreensaver
                     dbus-daemon x11-utils tzdata qt6-webengine-dev qt6-webchannel-dev
+                    libheif-dev liblcms2-dev qt6-image-formats-plugins
+                    libheif-examples libavif-bin webp imagemagick
                     qt6-base-private-dev libwayland-dev wayland-protocols
                     sway swayidle grim picom tint2 "${node[@]}" "$@")
     local missing=()

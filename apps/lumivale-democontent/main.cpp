@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
+#include "artwork/OverlayArtwork.h"
 
 namespace {
 
@@ -57,109 +57,6 @@ void WriteBmp(const std::filesystem::path& path, int w, int h, const Shader& sha
         for (int p = w * 3; p < stride; ++p) b.push_back(0);
     }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
-void PutBig32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-using AlphaShader = std::function<void(int x, int y, std::uint8_t rgba[4])>;
-
-// A PNG with an alpha channel (8-bit RGBA, no filter).
-void WritePng(const std::filesystem::path& path, int w, int h, const AlphaShader& shade) {
-    std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(w * 4 + 1) * h);
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t rgba[4];
-            shade(x, y, rgba);
-            raw.insert(raw.end(), rgba, rgba + 4);
-        }
-    }
-    uLongf packedSize = compressBound(raw.size());
-    std::vector<std::uint8_t> packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), raw.size());
-    packed.resize(packedSize);
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto chunk = [&png](const char* tag, const std::vector<std::uint8_t>& data) {
-        PutBig32(png, static_cast<std::uint32_t>(data.size()));
-        const std::size_t start = png.size();
-        png.insert(png.end(), tag, tag + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        PutBig32(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, png.size() - start)));
-    };
-    std::vector<std::uint8_t> header;
-    PutBig32(header, static_cast<std::uint32_t>(w));
-    PutBig32(header, static_cast<std::uint32_t>(h));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), png.size());
-}
-
-// Coverage of a pixel by a shape given as a signed distance (negative inside), smoothed over
-// one pixel.
-std::uint8_t Cover(double distance) {
-    const double c = 0.5 - distance;
-    return static_cast<std::uint8_t>(255 * (c < 0 ? 0 : c > 1 ? 1 : c));
-}
-
-// A clock hand of the 200 x 200 dial pointing at 12: a bar of `width` from the centre up.
-void WriteHand(const std::filesystem::path& path, double length, double width, std::uint8_t r,
-               std::uint8_t g, std::uint8_t b) {
-    WritePng(path, 200, 200, [=](int x, int y, std::uint8_t c[4]) {
-        const double dx = std::abs(x + 0.5 - 100) - width / 2;
-        const double dy = std::max(y + 0.5 - 112, 100 - length - (y + 0.5));
-        c[0] = r, c[1] = g, c[2] = b, c[3] = Cover(std::max(dx, dy));
-    });
-}
-
-void WriteClockAndCalendar(const std::filesystem::path& dir) {
-    WritePng(dir / "clock-face.png", 200, 200, [](int x, int y, std::uint8_t c[4]) {
-        const double dx = x + 0.5 - 100, dy = y + 0.5 - 100;
-        const double r = std::hypot(dx, dy);
-        // Twelve hour marks near the rim.
-        const double turn = std::atan2(dx, -dy) / (2 * M_PI) * 12;
-        const bool mark = r > 78 && r < 92 && std::abs(turn - std::round(turn)) < 0.04;
-        const std::uint8_t shade = mark ? 40 : 245;
-        c[0] = shade, c[1] = shade, c[2] = mark ? 60 : 235;
-        c[3] = std::min(Cover(r - 97), std::uint8_t(mark ? 255 : 215));
-    });
-    WriteHand(dir / "clock-hour.png", 50, 9, 30, 30, 50);
-    WriteHand(dir / "clock-minute.png", 78, 6, 30, 30, 50);
-    WriteHand(dir / "clock-second.png", 88, 2, 210, 30, 30);
-    WritePng(dir / "calendar.png", 400, 440, [](int x, int y, std::uint8_t c[4]) {
-        const double dx = std::max(std::abs(x + 0.5 - 200) - 180, 0.0);
-        const double dy = std::max(std::abs(y + 0.5 - 220) - 200, 0.0);
-        c[0] = 20, c[1] = 30, c[2] = 50,
-        c[3] = std::min(Cover(std::hypot(dx, dy) - 20), std::uint8_t(180));
-    });
-    WritePng(dir / "calendar-today.png", 60, 60, [](int x, int y, std::uint8_t c[4]) {
-        c[0] = 255, c[1] = 140, c[2] = 40;
-        c[3] = std::min(Cover(std::hypot(x + 0.5 - 30, y + 0.5 - 30) - 28), std::uint8_t(200));
-    });
-}
-
-// Two snowflakes: a soft round flake and a six-armed star.
-void WriteSnowflakes(const std::filesystem::path& dir) {
-    WritePng(dir / "snowflake-soft.png", 24, 24, [](int x, int y, std::uint8_t c[4]) {
-        const double r = std::hypot(x + 0.5 - 12, y + 0.5 - 12);
-        c[0] = c[1] = c[2] = 255;
-        c[3] = static_cast<std::uint8_t>(230 * std::max(0.0, 1 - r / 11) + 0.5);
-    });
-    WritePng(dir / "snowflake-star.png", 32, 32, [](int x, int y, std::uint8_t c[4]) {
-        const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
-        const double r = std::hypot(dx, dy);
-        // Distance to the nearest of six arms, each a line through the centre.
-        const double turn = std::atan2(dy, dx);
-        const double arm = turn - std::round(turn / (M_PI / 3)) * (M_PI / 3);
-        const double across = r * std::abs(std::sin(arm));
-        c[0] = 235, c[1] = 245, c[2] = 255;
-        c[3] = std::min(Cover(across - 1.2), Cover(r - 14.5));
-    });
 }
 
 // A short tune as a standard MIDI file (one track): a music box playing a falling and rising
@@ -256,11 +153,24 @@ int main(int argc, char** argv) {
         c[2] = 160;
     });
 
-    WriteClockAndCalendar(dir);
-    WriteSnowflakes(dir);
+    // The overlays' artwork as files, and their named data for the manifest.
+    std::string namedData = "    { \"name\": \"demo:version\", \"integer\": 1 }";
+    for (const auto& overlay :
+         {lumivale::ClockOverlay(), lumivale::CalendarOverlay(), lumivale::SnowOverlay()})
+        for (const auto& entry : overlay) {
+            namedData += ",\n    { \"name\": \"" + entry.Name + "\", ";
+            if (const auto* png = std::get_if<std::vector<std::uint8_t>>(&entry.Value)) {
+                std::ofstream(dir / entry.FileName, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(png->data()),
+                           static_cast<std::streamsize>(png->size()));
+                namedData += "\"file\": \"" + entry.FileName + "\" }";
+            } else {
+                namedData +=
+                    "\"integer\": " + std::to_string(std::get<std::int32_t>(entry.Value)) + " }";
+            }
+        }
     WriteTune(dir / "tune.mid");
 
-    // Colours are Windows colours (0x00BBGGRR); calendar sizes are scaled by o:cld:aspect / 10^8.
     std::ofstream(dir / "manifest.json") << R"({
   "strings": {
     "Title": "Lumivale Demo",
@@ -282,35 +192,7 @@ int main(int argc, char** argv) {
     { "file": "stripes.bmp", "SizeMode": 2, "ItemEffect": [10, 20], "ItemEffectSpeed": 6 }
   ],
   "named_data": [
-    { "name": "demo:version", "integer": 1 },
-    { "name": "o:clock:face", "file": "clock-face.png" },
-    { "name": "o:clock:hand h", "file": "clock-hour.png" },
-    { "name": "o:clock:hand min", "file": "clock-minute.png" },
-    { "name": "o:clock:hand sec", "file": "clock-second.png" },
-    { "name": "o:clock:position", "integer": 2 },
-    { "name": "o:clock:spacing", "integer": 30 },
-    { "name": "o:cld:bg", "file": "calendar.png" },
-    { "name": "o:cld:todaybg", "file": "calendar-today.png" },
-    { "name": "o:cld:aspect", "integer": 60000000 },
-    { "name": "o:cld:position", "integer": 1 },
-    { "name": "o:cld:spacing", "integer": 30 },
-    { "name": "o:cld:monthc", "integer": 16777215 },
-    { "name": "o:cld:months", "integer": 24 },
-    { "name": "o:cld:daynamec", "integer": 13684944 },
-    { "name": "o:cld:daynames", "integer": 18 },
-    { "name": "o:cld:day7namec", "integer": 5273855 },
-    { "name": "o:cld:day7names", "integer": 18 },
-    { "name": "o:cld:datec", "integer": 16777215 },
-    { "name": "o:cld:dates", "integer": 28 },
-    { "name": "o:cld:date7c", "integer": 5273855 },
-    { "name": "o:cld:date7s", "integer": 28 },
-    { "name": "o:cld:outdatec", "integer": 8421504 },
-    { "name": "o:cld:outdates", "integer": 24 },
-    { "name": "o:cld:todaynamec", "integer": 0 },
-    { "name": "o:cld:todaydates", "integer": 30 },
-    { "name": "o:snow:flakes", "integer": 2 },
-    { "name": "o:snow:snowfl1", "file": "snowflake-soft.png" },
-    { "name": "o:snow:snowfl2", "file": "snowflake-star.png" }
+)" << namedData << R"(
   ]
 }
 )";

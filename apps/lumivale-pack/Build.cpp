@@ -1,63 +1,16 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "Commands.h"
 #include "HackDescription.h"
 #include "OutputFile.h"
-#include "ProgressBar.h"
-#include "package/ByteSink.h"
-#include "package/ByteSource.h"
+#include "PictureConversion.h"
+#include "SaverFile.h"
 #include "package/Manifest.h"
-#include "package/PackageReader.h"
-#include "package/PackageWriter.h"
 
 namespace lumivale::pack {
 namespace {
-
-std::filesystem::path DefaultRuntime() {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path(".") : self.parent_path()) / "lumivale-saver";
-}
-
-// How much of the runtime to copy: all of it, or only the program when it already carries a
-// package (rebuilding from an earlier screen saver replaces its package).
-std::uint64_t ProgramBytes(const std::filesystem::path& runtime) {
-    const FileByteSource source(runtime);
-    if (!HasSignature(source)) return source.Size();
-    try {
-        return static_cast<std::uint64_t>(ReadPackage(source).Layout.PackageStart);
-    } catch (const std::exception&) {
-        return source.Size();
-    }
-}
-
-void CopyRuntime(const std::filesystem::path& runtime, std::uint64_t bytes, FileSink& out) {
-    const int in = ::open(runtime.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw std::runtime_error(runtime.string() + ": cannot open: " + std::strerror(errno));
-    std::vector<std::uint8_t> buffer(1 << 20);
-    std::uint64_t done = 0;
-    while (done < bytes) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
-        const ssize_t n = ::read(in, buffer.data(), want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(in);
-            throw std::runtime_error(runtime.string() + ": read failed");
-        }
-        out.Write({buffer.data(), static_cast<std::size_t>(n)});
-        done += static_cast<std::uint64_t>(n);
-    }
-    ::close(in);
-}
 
 void WriteText(const std::string& path, const std::string& text) {
     OutputFile file(path, 0644);
@@ -70,8 +23,13 @@ void WriteText(const std::string& path, const std::string& text) {
 int Build(const Args& args) {
     std::string manifest, out, runtime;
     bool hackXml = false, desktopEntry = false;
+    TImportOptions importOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--hack-xml") {
+        if (args[i] == "--max-size" && i + 1 < args.size()) {
+            const auto side = ParseMaxSize(args[++i]);
+            if (!side) return Usage("--max-size needs a number of pixels from 16 to 65535");
+            importOptions.MaxSide = *side;
+        } else if (args[i] == "--hack-xml") {
             hackXml = true;
         } else if (args[i] == "--desktop-entry") {
             desktopEntry = true;
@@ -86,25 +44,12 @@ int Build(const Args& args) {
         }
     }
     if (manifest.empty() || out.empty()) return Usage("build needs MANIFEST.json and -o OUT");
-    const std::filesystem::path runtimePath =
-        runtime.empty() ? DefaultRuntime() : std::filesystem::path(runtime);
     try {
-        const PackageDescription description = LoadManifest(manifest);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(runtimePath, ec))
-            throw std::runtime_error("no runtime at " + runtimePath.string() +
-                                     "; give one with --runtime PATH");
-        OutputFile target(out, 0755);
-        FileSink& sink = target.Sink();
-        CopyRuntime(runtimePath, ProgramBytes(runtimePath), sink);
-        const std::uint64_t packageStart = sink.Position();
-        {
-            ProgressBar bar;
-            WritePackage(description, sink,
-                         [&](std::uint64_t d, std::uint64_t t) { bar.Update(d, t); });
-        }
-        const std::uint64_t size = sink.Position();
-        target.Commit();
+        PackageDescription description = LoadManifest(manifest);
+        const std::filesystem::path runtimePath = RuntimePath(runtime);
+        const TemporaryFolder work;
+        ConvertManifestPictures(description, importOptions, work.Path());
+        const TSaverSizes sizes = WriteSaver(description, runtimePath, out);
         // Beside the saver: OUT.xml and OUT.desktop.
         const std::string& title = description.Strings.Title();
         if (hackXml)
@@ -117,8 +62,8 @@ int Build(const Args& args) {
         std::printf(
             "%s: %zu items, %zu melodies, %zu named data; package %llu bytes, file %llu bytes\n",
             out.c_str(), description.Items.size(), description.Melodies.size(),
-            description.NamedData.size(), static_cast<unsigned long long>(size - packageStart),
-            static_cast<unsigned long long>(size));
+            description.NamedData.size(), static_cast<unsigned long long>(sizes.Package),
+            static_cast<unsigned long long>(sizes.File));
         return kExitOk;
     } catch (const std::exception& e) {
         PrintError(e.what());

@@ -18,6 +18,8 @@ int Inspect(const Args& args);
 int Extract(const Args& args);
 int Named(const Args& args);
 int Build(const Args& args);
+int Folder(const Args& args);
+int Adopt(const Args& args);
 int Render(const Args& args);
 
 // Prints one line on stderr: newlines inside the message become spaces.

@@ -182,9 +182,11 @@ int Render(const Args& args) {
                                 .Monitors = o.Monitors,
                                 .Seed = o.Seed,
                                 .StartTime = o.At,
-                                .LoadEnterSound = [&music](std::int32_t index) {
-                                    if (music) music->LoadEnterSound(index);
-                                }});
+                                .LoadEnterSound =
+                                    [&music](std::int32_t index) {
+                                        if (music) music->LoadEnterSound(index);
+                                    },
+                                .Present = {}});
         const TPackage& package = show->Package();
         if (!show->Config().Mute && (!package.Melodies.empty() || !package.EnterSounds.empty()))
             music = std::make_unique<TSaverMusic>(

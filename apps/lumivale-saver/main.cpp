@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/OwnExecutable.h"
+#include "flash/FlashPlayer.h"
 #include "host/CommandLine.h"
 #include "host/HackPlatform.h"
 #include "host/HackTarget.h"
@@ -23,7 +24,6 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/RecordingPlatform.h"
 #include "settings/SettingsStore.h"
-#include "slideshow/FlashPlayer.h"
 
 namespace {
 

@@ -1,12 +1,9 @@
 // lumivale-flash-player: the Flash player as a process of its own, started by the saver ahead
 // of a Flash item and ended with it, so that the web engine's memory goes with the process.
-// Its window is a child of the saver's window on X11 and takes no input: the mouse and the
-// keys stay the saver's. It reads the saver's messages (FlashMessages.h) on standard input:
-//   parent <window id>          the window to show the movie on (first, once)
-//   backdrop <w> <h>, the pixels under the panel after the line (a transparent movie's)
-//   play <x> <y> <w> <h> <transparent> <exactfit> <mute>, the movie's bytes after the line
-// and answers on standard output: ready, loaded, first-frame, command <command> <args>,
-// failed <why>. It ends when its input ends or the saver does.
+// Its window is a child of the saver's window on X11; it takes the mouse only when the saver
+// says so, and the keys pressed over it are told to the saver. It reads the saver's messages on
+// standard input and answers on standard output (the verbs of flash/FlashMessages.h). It ends
+// when its input ends or the saver does.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -24,9 +22,9 @@
 #include <optional>
 #include <string>
 
+#include "flash/FlashMessages.h"
 #include "flashplayer/FlashScheme.h"
 #include "flashplayer/RufflePlayer.h"
-#include "slideshow/FlashMessages.h"
 
 namespace lumivale {
 namespace {
@@ -70,7 +68,9 @@ class THelper final : public QObject {
           ruffleFolder_(std::move(ruffleFolder)),
           input_(0, QSocketNotifier::Read) {
         connect(&input_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QCoreApplication::instance()->installEventFilter(this);
     }
+    ~THelper() override { QCoreApplication::instance()->removeEventFilter(this); }
 
   private:
     void Send(const TFlashMessage& message) {
@@ -98,31 +98,41 @@ class THelper final : public QObject {
     }
 
     void Handle(TFlashMessage& message) {
-        if (message.Verb == "parent" && message.Words.size() == 1 && !player_) {
-            const std::optional<long long> id = Number(message.Words[0]);
+        const std::vector<std::string>& words = message.Words;
+        if (message.Verb == TFlashVerb::Parent && !player_) {
+            const std::optional<long long> id = Number(words[0]);
             if (!id || *id <= 0) return Failed("no window to show the movie on");
             MakePlayer(WId(*id));
-        } else if (message.Verb == "backdrop" && message.Words.size() == 2 && panel_) {
-            const std::optional<long long> w = Number(message.Words[0]);
-            const std::optional<long long> h = Number(message.Words[1]);
+        } else if (message.Verb == TFlashVerb::Backdrop && panel_) {
+            const std::optional<long long> w = Number(words[0]);
+            const std::optional<long long> h = Number(words[1]);
             if (!w || !h || *w <= 0 || *h <= 0 || *w > 1 << 16 || *h > 1 << 16 ||
                 std::size_t(*w) * std::size_t(*h) * 4 != message.Payload.size())
                 return Failed("a bad backdrop message");
             QImage image(message.Payload.data(), int(*w), int(*h), int(*w) * 4,
                          QImage::Format_RGB32);
             panel_->SetBackdrop(image.copy());
-        } else if (message.Verb == "play" && message.Words.size() == 7 && player_) {
-            std::optional<long long> v[7];
-            for (int i = 0; i < 7; ++i) v[i] = Number(message.Words[std::size_t(i)]);
+        } else if (message.Verb == TFlashVerb::Play && player_) {
+            constexpr std::size_t kWords = 9;  // x y width height, four flags, stillms
+            std::optional<long long> v[kWords];
+            for (std::size_t i = 0; i < kWords; ++i) v[i] = Number(words[i]);
             for (const auto& value : v)
                 if (!value || *value < -(1 << 16) || *value > 1 << 16)
                     return Failed("a bad play message");
             const auto at = [&v](int i) { return std::int32_t(*v[i]); };
-            if (at(2) <= 0 || at(3) <= 0) return Failed("a bad play message");
-            Play(TRect{at(0), at(1), at(0) + at(2), at(1) + at(3)}, *v[4] != 0, *v[5] != 0,
-                 *v[6] != 0, std::move(message.Payload));
+            if (at(2) <= 0 || at(3) <= 0 || at(8) < 0) return Failed("a bad play message");
+            TFlashRequest request;
+            request.Panel = TRect{at(0), at(1), at(0) + at(2), at(1) + at(3)};
+            request.Transparent = at(4) != 0;
+            request.ExactFit = at(5) != 0;
+            request.Mute = at(6) != 0;
+            request.Disabled = at(7) == 0;
+            request.StillMs = at(8);
+            request.Movie = std::move(message.Payload);
+            Play(std::move(request));
         } else {
-            std::cerr << "Flash player: an unknown message " << message.Verb << std::endl;
+            std::cerr << "Flash player: a \"" << FlashVerbRow(message.Verb).Name
+                      << "\" message out of its turn" << std::endl;
         }
     }
 
@@ -147,26 +157,42 @@ class THelper final : public QObject {
         panel_->show();
     }
 
-    void Play(const TRect& panel, bool transparent, bool exactFit, bool mute,
-              std::vector<std::uint8_t> movie) {
-        TFlashRequest request;
+    void Play(TFlashRequest request) {
+        const TRect panel = request.Panel;
         request.Panel = TRect::FromSize(panel.Width(), panel.Height());
-        request.Movie = std::move(movie);
-        request.Transparent = transparent;
-        request.ExactFit = exactFit;
-        request.Mute = mute;
-        request.Disabled = true;
         request.ScriptCommand = [this](const std::string& command, const std::string& args) {
-            Send({"command", {command, args}, {}});
+            Send({TFlashVerb::Command, {command, args}, {}});
         };
-        request.FirstFrame = [this] { Send({"first-frame", {}, {}}); };
-        request.Failed = [this](const std::string& why) { Send({"failed", {why}, {}}); };
-        panel_->setGeometry(panel.Left, panel.Top, panel.Width(), panel.Height());
+        // The panel comes into its place with the movie's first frame, drawn at its size outside
+        // the saver's window meanwhile: until then the slide shows, not an empty panel.
+        panel_->setGeometry(-panel.Width(), -panel.Height(), panel.Width(), panel.Height());
+        request.FirstFrame = [this, panel, disabled = request.Disabled] {
+            panel_->move(panel.Left, panel.Top);
+            // The mouse reaches the movie only when the saver lets it. After the panel's place:
+            // the part of the window that takes input is its size at that moment.
+            panel_->windowHandle()->setFlag(Qt::WindowTransparentForInput, disabled);
+            panel_->raise();
+            Send({TFlashVerb::FirstFrame, {}, {}});
+        };
+        request.Stopped = [this] { Send({TFlashVerb::Stopped, {}, {}}); };
+        request.Failed = [this](const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); };
+        keysToSaver_ = true;
         player_->Start(std::move(request));
-        panel_->raise();
     }
 
-    void Failed(const std::string& why) { Send({"failed", {why}, {}}); }
+    // The keys pressed over the panel go to the saver too, whose exit rules they meet.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool press = event->type() == QEvent::KeyPress;
+        // Each key reaches the window first and then the widget inside it: sent once.
+        if (keysToSaver_ && (press || event->type() == QEvent::KeyRelease) &&
+            watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            Send({TFlashVerb::Key, {std::to_string(key->key()), press ? "1" : "0"}, {}});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    void Failed(const std::string& why) { Send({TFlashVerb::Failed, {why}, {}}); }
 
     // Off the screen at once; the web engine goes with the application.
     void End() {
@@ -178,10 +204,11 @@ class THelper final : public QObject {
     int events_;
     std::filesystem::path ruffleFolder_;
     QSocketNotifier input_;
-    TFlashMessageReader reader_;
+    TFlashMessageReader reader_{TFlashSide::Saver};
     std::unique_ptr<QWindow> foreign_;
     std::unique_ptr<TPanel> panel_;
     std::unique_ptr<TRufflePlayer> player_;  // before the panel it is on
+    bool keysToSaver_ = false;
 };
 
 }  // namespace

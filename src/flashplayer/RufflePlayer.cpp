@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "flash/SwfFrameWatch.h"
 #include "flashplayer/FlashScheme.h"
 
 namespace lumivale {
@@ -87,6 +88,9 @@ void TFlashPageHost::loaded() {
 void TFlashPageHost::firstFrame() {
     if (OnFirstFrame) OnFirstFrame();
 }
+void TFlashPageHost::stopped() {
+    if (OnStopped) OnStopped();
+}
 void TFlashPageHost::scriptCommand(const QString& command, const QString& args) {
     if (OnScriptCommand) OnScriptCommand(command, args);
 }
@@ -133,6 +137,12 @@ TRufflePlayer::TRufflePlayer(QWidget* parent, const std::filesystem::path& ruffl
         firstFrame_ = true;
         if (request_.FirstFrame) request_.FirstFrame();
     };
+    host_.OnStopped = [this] {
+        if (!playing_) return;
+        playing_ = false;
+        loadWait_.stop();
+        if (request_.Stopped) request_.Stopped();
+    };
     host_.OnScriptCommand = [this](const QString& command, const QString& args) {
         if (request_.ScriptCommand)
             request_.ScriptCommand(command.toStdString(), args.toStdString());
@@ -178,9 +188,11 @@ void TRufflePlayer::PlayWhenReady() {
     asked_ = true;
     const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     view_->page()->runJavaScript(
-        QStringLiteral("playMovie({transparent: %1, exactFit: %2, "
-                       "mute: %3});")
-            .arg(flag(request_.Transparent), flag(request_.ExactFit), flag(request_.Mute)));
+        QStringLiteral("playMovie({transparent: %1, exactFit: %2, mute: %3, stillMs: %4, "
+                       "frameCommand: \"%5\"});")
+            .arg(flag(request_.Transparent), flag(request_.ExactFit), flag(request_.Mute))
+            .arg(request_.StillMs)
+            .arg(QLatin1StringView(kFrameCommand.data(), qsizetype(kFrameCommand.size()))));
 }
 
 TRufflePlayer::~TRufflePlayer() {
@@ -188,6 +200,7 @@ TRufflePlayer::~TRufflePlayer() {
     host_.OnReady = nullptr;
     host_.OnLoaded = nullptr;
     host_.OnFirstFrame = nullptr;
+    host_.OnStopped = nullptr;
     host_.OnScriptCommand = nullptr;
     host_.OnFailed = nullptr;
     // The view (with its page and channel) before the profile it uses.

@@ -2,7 +2,8 @@
 // One Flash movie on screen: a web view on a window, with its own profile kept in memory only,
 // showing our page, which runs Ruffle. The page is loaded and Ruffle made ready before the
 // movie is known; Start gives it the movie. The page reports through a web channel: ready for
-// the movie, the movie's size known, its first frame drawn, its script commands, a failure.
+// the movie, the movie's size known, its first frame drawn, its root timeline stopped (a watched
+// movie), its script commands, a failure.
 // The view and the profile go with this object.
 #include <QObject>
 #include <QPointer>
@@ -11,8 +12,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "flash/FlashPlayer.h"
 #include "flashplayer/FlashScheme.h"
-#include "slideshow/FlashPlayer.h"
 
 class QWebEngineProfile;
 
@@ -26,10 +27,11 @@ class TFlashPageHost final : public QObject {
     Q_INVOKABLE void ready();
     Q_INVOKABLE void loaded();
     Q_INVOKABLE void firstFrame();
+    Q_INVOKABLE void stopped();
     Q_INVOKABLE void scriptCommand(const QString& command, const QString& args);
     Q_INVOKABLE void failed(const QString& why);
 
-    std::function<void()> OnReady, OnLoaded, OnFirstFrame;
+    std::function<void()> OnReady, OnLoaded, OnFirstFrame, OnStopped;
     std::function<void(const QString&, const QString&)> OnScriptCommand;
     std::function<void(const QString&)> OnFailed;
 };

@@ -22,8 +22,8 @@ void TSSWindow::DisplayExitBanner() {
         const QImage banner = LoadExitBanner(*package_, FileByteSource(options_.PackageFile));
         if (banner.isNull()) return;
         const std::vector<QRect> monitors = platform_.Monitors();
-        QRect monitor = MainMonitor >= 0 && MainMonitor < static_cast<int>(monitors.size())
-                            ? monitors[static_cast<std::size_t>(MainMonitor)]
+        QRect monitor = mainMonitor_ >= 0 && mainMonitor_ < static_cast<int>(monitors.size())
+                            ? monitors[static_cast<std::size_t>(mainMonitor_)]
                             : QRect();
         if (monitor.isEmpty() && QGuiApplication::primaryScreen())
             monitor = QGuiApplication::primaryScreen()->geometry();

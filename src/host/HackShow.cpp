@@ -6,13 +6,9 @@ namespace lumivale {
 
 void TSSWindow::ShowInHackTarget(THackTarget& target) {
     target.SetContent(
-        [this](int slot) { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; },
-        [this](QPainter& painter, QSize size, int slot) {
-            if (overlays_) overlays_->DrawMonitor(painter, size, slot);
-        },
-        background_);
+        bands_, [this](int slot) { return GuardedContent(slot); }, background_);
     target.OnGone = [this] { CloseBySignal(); };
-    for (int slot = 0; slot < MonitorsUsed; ++slot) target.Present(slot);
+    for (int slot = 0; slot < monitorsUsed_; ++slot) target.Present(slot);
 }
 
 }  // namespace lumivale

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "host/Monitors.h"
-#include "render/Bitmap32Qt.h"
 
 namespace lumivale {
 
@@ -25,33 +24,29 @@ std::vector<QRect> THackTarget::Areas() const {
     return areas_;
 }
 
-void THackTarget::SetContent(TFrameSource frames, TSlotPainter overlays, QColor background) {
-    frames_ = std::move(frames);
-    overlays_ = std::move(overlays);
-    background_ = background;
+void THackTarget::SetContent(TBandWorkers& bands,
+                             const std::function<TMonitorContent(int slot)>& content,
+                             QColor background) {
+    compositors_.clear();
+    for (int slot = 0; slot < static_cast<int>(areas_.size()); ++slot) {
+        auto compositor = std::make_unique<TMonitorCompositor>(bands);
+        compositor->SetContent(content(slot));
+        compositor->SetBackground(background);
+        compositors_.push_back(std::move(compositor));
+    }
 }
 
-void THackTarget::Present(int slot) {
-    if (gone_ || slot < 0 || slot >= static_cast<int>(areas_.size())) return;
+void THackTarget::Present(int slot, bool frameChanged) {
+    Compose(slot, frameChanged, false);
+}
+
+void THackTarget::Compose(int slot, bool frameChanged, bool whole) {
+    if (gone_ || slot < 0 || slot >= static_cast<int>(compositors_.size())) return;
     const QRect area = areas_[static_cast<std::size_t>(slot)];
     QImage& buffer = canvas_->Buffer(slot, area.size());
-    {
-        QPainter painter(&buffer);
-        const TBitmap32* frame = frames_ ? frames_(slot) : nullptr;
-        if (frame == nullptr || frame->Empty()) {
-            painter.fillRect(buffer.rect(), background_);
-        } else {
-            // Shown as the screen shows it, without its alpha.
-            const QImage image = AsOpaqueQImage(*frame);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            if (image.size() == buffer.size())
-                painter.drawImage(0, 0, image);
-            else
-                painter.drawImage(buffer.rect(), image);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        if (overlays_) overlays_(painter, buffer.size(), slot);
-    }
+    const QRegion composed =
+        compositors_[static_cast<std::size_t>(slot)]->ComposeInto(buffer, frameChanged, whole);
+    if (composed.isEmpty()) return;
     canvas_->Put(slot, area.topLeft());
     // A wait for the server may have read events meanwhile: they are not left in the queue.
     EventsArrived();
@@ -70,7 +65,7 @@ void THackTarget::EventsArrived() {
         bool exposed = false;
         for (const QRect& r : events.Exposed)
             exposed = exposed || r.intersects(areas_[static_cast<std::size_t>(slot)]);
-        if (exposed) Present(slot);
+        if (exposed) Compose(slot, true, true);
     }
 }
 

@@ -4,7 +4,6 @@
 // no window there: it draws its frames into the given window itself, one slide per area of it
 // (the whole window, or each monitor of a window that spans several). Input stays the daemon's.
 #include <QObject>
-#include <QPainter>
 #include <QRect>
 #include <QSocketNotifier>
 #include <cstdint>
@@ -14,7 +13,8 @@
 
 #include "host/CommandLine.h"
 #include "platform/X11Canvas.h"
-#include "render/Bitmap32.h"
+#include "render/ParallelBands.h"
+#include "stage/MonitorCompositor.h"
 
 namespace lumivale {
 
@@ -30,25 +30,27 @@ class THackTarget final : public QObject {
     // coordinates; the main area first).
     std::vector<QRect> Areas() const;
 
-    // What a slot shows: its frame (nullptr paints the background colour), then its overlays.
-    using TFrameSource = std::function<const TBitmap32*(int slot)>;
-    using TSlotPainter = std::function<void(QPainter& painter, QSize size, int slot)>;
-    void SetContent(TFrameSource frames, TSlotPainter overlays, QColor background);
-    // Draws slot's frame into its area of the window.
-    void Present(int slot);
+    // What each slot shows, composed by a compositor of its own drawing in bands on `bands`,
+    // which outlive this target.
+    void SetContent(TBandWorkers& bands, const std::function<TMonitorContent(int slot)>& content,
+                    QColor background);
+    // Composes what changed of slot's frame (`frameChanged`: the frame itself, else only its
+    // overlays) and puts it into its area of the window.
+    void Present(int slot, bool frameChanged = true);
     // The window was destroyed under the saver.
     std::function<void()> OnGone;
 
   private:
     void EventsArrived();
+    // Composes slot's frame (whole: all of it, as after an expose) and puts it into the window.
+    void Compose(int slot, bool frameChanged, bool whole);
 
     std::uint64_t window_ = 0;
     std::vector<QRect> areas_;
     std::unique_ptr<TX11Canvas> canvas_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    TFrameSource frames_;
-    TSlotPainter overlays_;
-    QColor background_ = Qt::black;
+    // One per area; none until there is content.
+    std::vector<std::unique_ptr<TMonitorCompositor>> compositors_;
     bool gone_ = false;
 };
 

@@ -1,18 +1,11 @@
 #include "host/SaverMain.h"
 
-#include <QCloseEvent>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <iostream>
-#include <thread>
 
-#include "base/TempFolder.h"
 #include "host/Monitors.h"
 #include "host/PreviewImage.h"
 #include "net/UpdateList.h"
@@ -22,7 +15,6 @@
 #include "settings/SaverSettings.h"
 #include "settingsui/PlaylistWindow.h"
 #include "sound/MediaLibraries.h"
-#include "sound/PlayListStore.h"
 #include "sound/ShowMedia.h"
 
 namespace lumivale {
@@ -43,50 +35,7 @@ QString FromCp1252(const std::string& text) {
 TSSWindow::TSSWindow(TPlatform& platform, TSaverOptions options)
     : platform_(platform),
       options_(std::move(options)),
-      finisher_(
-          TFinishHooks{
-              .VerifyPassword =
-                  [this] { return screenSaver_ == nullptr || screenSaver_->VerifyPassword(); },
-              .Suspend = [this] { Suspend(); },
-              .Resume = [this] { Resume(); },
-              .StopMedia =
-                  [this] {
-                      if (music_) music_->StopAll();
-                      if (slideshow_) slideshow_->Media().StopAll();
-                  },
-              .TransitionRunning =
-                  [this] { return slideshow_ && slideshow_->Engine().TransitionRunning(); },
-              .SkipFinalFrame =
-                  [this] {
-                      if (slideshow_) slideshow_->Engine().SetSkipFinalFrame();
-                  },
-              .ConnectTransitionEnd =
-                  [this](bool attached) {
-                      if (!slideshow_) return;
-                      slideshow_->Engine().SetCompletion(
-                          attached ? TCompletion([this] { slideshow_->TransitionEnded(); })
-                                   : TCompletion());
-                  },
-              // Transitions draw their frames on this thread: the wait keeps serving events, or
-              // the transition could never end within it.
-              .Sleep =
-                  [](int ms) {
-                      QElapsedTimer waited;
-                      waited.start();
-                      while (waited.elapsed() < ms) {
-                          QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                                          int(ms - waited.elapsed()));
-                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                      }
-                  },
-              .CloseWindow = [this] { close(); },
-              .DisplayExitBanner =
-                  [this] {
-                      platform_.Trace("DisplayExitBanner");
-                      DisplayExitBanner();
-                  },
-          },
-          flags_.StopRequested) {
+      finisher_(FinishHooks(), flags_.StopRequested) {
     setWindowTitle("Screen Saver");
     setMouseTracking(true);
     configPanel_ = new TConfigPanel(this);  // owned by this window
@@ -139,8 +88,8 @@ void TSSWindow::Terminate(int exitCode) {
 
 void TSSWindow::FormCreate() {
     platform_.Trace("FormCreate");
-    MainMonitor = lumivale::MainMonitor(platform_.Monitors());
-    StartPoint = QCursor::pos();
+    mainMonitor_ = lumivale::MainMonitor(platform_.Monitors());
+    startPoint_ = QCursor::pos();
     if (options_.Window) {
         StartWindowShow();
         return;
@@ -201,8 +150,6 @@ void TSSWindow::StartFullScreen() {
         Terminate(0);
         return;
     }
-    // The music first: it waits only for what is left of opening the media libraries.
-    StartMusic();
     // In a window no input ends the show but the window's own keys.
     if (!options_.Window) {
         hook_ = std::make_unique<TDeactivateFilter>(
@@ -219,177 +166,12 @@ void TSSWindow::StartFullScreen() {
                    .DisableRSS = config_.DisableRSS,
                    .SettingsRoot = options_.SettingsRoot,
                    .AppDataFolder = platform_.SpecialFolder(TSpecialFolder::AppData),
-                   .ChangeItems = [this](auto change) { slideshow_->ChangeItems(change); },
+                   .ChangeItems =
+                       [this](auto change) {
+                           if (stage_) stage_->Slideshow().ChangeItems(change);
+                       },
                    .Trace = [this](const std::string& text) { platform_.Trace(text); }});
-    platform_.Trace("SaverStarted " + std::to_string(MonitorsUsed));
-}
-
-void TSSWindow::StartSlideshow() {
-    const std::vector<QRect> monitors = ShowMonitors();
-    TSlideshowSetup setup;
-    setup.Package = &*package_;
-    setup.PackageFile = options_.PackageFile;
-    setup.Config = &config_;
-    setup.MonitorCount = MonitorsUsed;
-    setup.MainMonitor = MainMonitor;
-    const auto toRect = [](const QRect& r) {
-        return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    };
-    for (int slot = 0; slot < MonitorsUsed && slot < MaxMonitors; ++slot) {
-        const int m = slot == 0 ? MainMonitor : MonitorForSlot(slot, MainMonitor);
-        setup.SlotMonitors[slot] = m;
-        if (m >= 0 && m < static_cast<int>(monitors.size()))
-            setup.SlotRects[slot] = toRect(monitors[m]);
-    }
-    if (setup.SlotRects[0].IsEmpty()) setup.SlotRects[0] = toRect(geometry());
-    for (int m = 0; m < static_cast<int>(monitors.size()) && m < MaxMonitors; ++m)
-        setup.MonitorSizes[m] = {monitors[m].width(), monitors[m].height()};
-    setup.PresentationMode = flags_.PresentationMode;
-    setup.StopRequested = &flags_.StopRequested;
-    setup.Random = &GlobalRandom();
-    setup.Grab = [this](std::int32_t monitor) { return platform_.CaptureDesktop(monitor); };
-    // Each monitor's frame is composed and shown at once, so that the clock's tick measures it.
-    frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
-        if (options_.Hack != nullptr) {
-            options_.Hack->Present(slot);
-        } else if (TMonitorPresenter* p = Presenter(slot)) {
-            p->Show(frameClock_->FrameChanged(slot));
-        }
-    });
-    if (const QScreen* screen = this->screen()) frameClock_->SetRefreshRate(screen->refreshRate());
-    setup.Clock = frameClock_.get();
-    overlays_ = std::make_unique<TSaverOverlays>(TSaverOverlaySetup{
-        .Package = &*package_,
-        .PackageFile = options_.PackageFile,
-        .MonitorCount = MonitorsUsed,
-        .HideClock = config_.HideClock,
-        .HideCalendar = config_.HideCalendar,
-        .HideLabels = config_.HideLabels,
-        .Logo = &logo_,
-        .RssItems = [this]() -> TRssItemSource* { return network_.RssItems.get(); },
-        .Clock = frameClock_.get(),
-        .StopRequested = &flags_.StopRequested,
-        .Random = &GlobalRandom(),
-        .Now = {}});
-    setup.ResetOverlays = [this] { overlays_->ResetOverlays(); };
-    setup.DrawStaticOverlays = [this](TBitmap32& frame) { overlays_->DrawStaticOverlays(frame); };
-    setup.DrawStaticOverlaysWithin = [this](TBitmap32& frame, const TRect& clip) {
-        overlays_->DrawStaticOverlays(frame, clip);
-    };
-    setup.BuildStaticOverlays = [this](TBitmap32& slide, std::int32_t item) {
-        const auto& items = package_->Items;
-        overlays_->BuildStaticOverlays(
-            slide, item >= 0 && item < std::int32_t(items.size()) ? &items[item] : nullptr);
-    };
-    if (const char* stats = std::getenv("LUMIVALE_STATS"); stats && *stats) setup.StatsFile = stats;
-    setup.FinishScreenSaver = [this] { finisher_.TransitionEndedWhileFinishing(); };
-    setup.SlideLoaded = [this](std::int32_t item, std::int32_t slot) {
-        wallpaperNotice_.SlideLoaded(slot);
-        platform_.Trace("Slide " + std::to_string(item) + " " + std::to_string(slot));
-    };
-    setup.MediaParent = this;
-    setup.FlashShown = [this](std::int32_t item) {
-        platform_.Trace("FlashShown " + std::to_string(item));
-    };
-    const TRect mainRect = setup.SlotRects[0];
-    setup.LoadEnterSound = [this](std::int32_t index) {
-        if (music_) music_->LoadEnterSound(index);
-    };
-    slideshow_ = std::make_unique<TSlideshow>(std::move(setup));
-    // The slideshow may have drawn the background colours.
-    background_ = FromWindowsColour(config_.BackgroundColor);
-    for (auto& w : extraWindows_) w->SetBackground(background_);
-    if (options_.Hack != nullptr) {
-        // A display hack puts whole frames into the given window.
-        ShowInHackTarget(*options_.Hack);
-    } else {
-        // Frames are composed by the windows, straight into the memory the display reads.
-        slideshow_->Engine().SetComposedByCaller(true);
-        slideshow_->SetMovingSlideComposedByCaller(true);
-        presenter_.SetBackground(background_);
-        presenter_.SetSources(MonitorSources(0));
-        for (auto& w : extraWindows_) w->Presenter().SetSources(MonitorSources(w->Slot()));
-    }
-    if (flags_.PresentationMode) {
-        presPanel_ = new TPresentationPanel(this);  // owned by this window
-        presPanel_->OnPlay = [this] {
-            slideshow_->Play();
-            presPanel_->SetPlaying(true);
-        };
-        presPanel_->OnPause = [this] {
-            slideshow_->Pause();
-            presPanel_->SetPlaying(false);
-            platform_.Trace("Paused");
-        };
-        presPanel_->OnBack = [this] { slideshow_->Back(); };
-        presPanel_->OnNext = [this] { slideshow_->Next(); };
-        presPanel_->OnClose = [this] {
-            endedByInput_ = true;
-            close();
-        };
-        presPanel_->OnHidden = [this] {
-            SetCursorVisible(false);
-            platform_.Trace("ToolbarHidden");
-        };
-        presPanel_->Place(QSize(mainRect.Width(), mainRect.Height()));
-    }
-    // The first slide follows once the window is on screen.
-    QTimer::singleShot(0, this, [this] {
-        if (slideshow_ && !closed_) slideshow_->Start();
-    });
-}
-
-TMonitorPresenter* TSSWindow::Presenter(int slot) {
-    if (slot == 0) return &presenter_;
-    for (auto& w : extraWindows_)
-        if (w->Slot() == slot) return &w->Presenter();
-    return nullptr;
-}
-
-TMonitorSources TSSWindow::MonitorSources(int slot) {
-    TMonitorSources sources;
-    sources.Frame = [this, slot] { return slideshow_ ? slideshow_->DisplayBuffer(slot) : nullptr; };
-    // The slot shows the running transition's frame: the transition composes it itself.
-    sources.Transition = [this, slot]() -> TTransitionEngine* {
-        if (!slideshow_) return nullptr;
-        TTransitionEngine& engine = slideshow_->Engine();
-        const TBitmap32* frame = slideshow_->DisplayBuffer(slot);
-        return frame && frame == engine.Frame() ? &engine : nullptr;
-    };
-    // A moving slide composes its frame straight into the window.
-    sources.Compose = [this, slot](TBitmap32& dest, const TRect& rect) {
-        return slideshow_ && slideshow_->ComposeMovingSlide(slot, dest, rect);
-    };
-    sources.Composed = [this, slot]() -> std::optional<TComposedFrame> {
-        const std::optional<TMovingFrame> f =
-            slideshow_ ? slideshow_->MovingFrame(slot) : std::nullopt;
-        if (!f) return std::nullopt;
-        return TComposedFrame{f->Number, f->Damage};
-    };
-    if (overlays_ && overlays_->Table().AnyOverlay(slot))
-        sources.DrawOverlays = [this, slot](TOverlayCanvas& canvas) {
-            if (overlays_) overlays_->DrawMonitor(canvas, slot);
-        };
-    sources.DrawOver = [this, slot](QPainter& painter) {
-        return wallpaperNotice_.Draw(painter, slot);
-    };
-    sources.DrawsOver = [this, slot] { return wallpaperNotice_.ShownOn(slot); };
-    return sources;
-}
-
-void TSSWindow::CreateExtraWindows() {
-    // A display hack draws every area into the given window: no window of its own.
-    if (options_.Hack != nullptr) return;
-    const std::vector<QRect> monitors = platform_.Monitors();
-    for (int slot = 1; slot < MonitorsUsed; ++slot) {
-        const int m = MonitorForSlot(slot, MainMonitor);
-        if (m < 0 || m >= static_cast<int>(monitors.size())) continue;
-        auto window = std::make_unique<TExtraWindow>(slot, platform_.MonitorScreen(m), monitors[m],
-                                                     background_, bands_);
-        window->show();
-        window->raise();
-        extraWindows_.push_back(std::move(window));
-    }
+    platform_.Trace("SaverStarted " + std::to_string(monitorsUsed_));
 }
 
 bool TSSWindow::ReadData(bool configMode) {
@@ -408,8 +190,8 @@ bool TSSWindow::ReadData(bool configMode) {
             if (const auto key = store.OpenKey(SettingsKeyPath(package.Strings.Title())))
                 ReadSettings(*key, config);
 
-        MonitorsUsed = lumivale::MonitorsUsed(static_cast<int>(ShowMonitors().size()),
-                                              config.DisableTwoMonitors);
+        monitorsUsed_ = lumivale::MonitorsUsed(static_cast<int>(ShowMonitors().size()),
+                                               config.DisableTwoMonitors);
         if (!configMode) {
             background_ = FromWindowsColour(config.BackgroundColor);
             ApplyExitConditionRules(config, flags_.PresentationMode);
@@ -441,13 +223,13 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
     TExitState state;
     state.PresentationMode = flags_.PresentationMode;
     state.Suspended = flags_.SaverSuspended;
-    state.StartPoint = StartPoint;
+    state.StartPoint = startPoint_;
     state.HasF1Url = !package_->Strings.F1Url().empty();
     TInput seen = input;
     seen.OnToolbar = presPanel_ && presPanel_->ContainsGlobal(input.Position);
     const TExitDecision d = DecideExit(seen, config_, state);
     if (d.Ignored) return;
-    if (d.NewStartPoint) StartPoint = *d.NewStartPoint;
+    if (d.NewStartPoint) startPoint_ = *d.NewStartPoint;
     if (d.ShowCursor) SetCursorVisible(true);
     // Presentation mode: movement shows the toolbar, a click outside it shows the next item.
     if (d.ShowToolbar && presPanel_) {
@@ -460,31 +242,27 @@ void TSSWindow::DeactivateScrSaver(const TInput& input) {
                             std::to_string(c.x()) + " " + std::to_string(c.y()));
         }
     }
-    if (d.NextItem && slideshow_) slideshow_->Next();
-    if (d.PreviousItem && slideshow_) slideshow_->Back();
+    if (d.NextItem && stage_) stage_->Slideshow().Next();
+    if (d.PreviousItem && stage_) stage_->Slideshow().Back();
     if (d.UseF1Url) exitUrl_ = package_->Strings.F1Url();
     if (d.SetWallpaper) SetCurrentImageAsWallpaper();
     if (d.Exit) endedByInput_ = true;
     FinishScreenSaver(d.Exit);
 }
 
-void TSSWindow::FinishScreenSaver(bool exit) {
-    finisher_.FinishScreenSaver(exit);
-}
-
 void TSSWindow::SetCursorVisible(bool visible) {
-    if (visible == CursorShown) return;
+    if (visible == cursorShown_) return;
     platform_.SetCursorShown(visible);
-    CursorShown = visible;
+    cursorShown_ = visible;
 }
 
 void TSSWindow::Suspend() {
     flags_.SaverSuspended = true;
-    if (slideshow_) slideshow_->SuspendTimer();
+    if (stage_) stage_->Slideshow().SuspendTimer();
 }
 
 void TSSWindow::Resume() {
-    if (slideshow_) slideshow_->ResumeTimer();
+    if (stage_) stage_->Slideshow().ResumeTimer();
     flags_.SaverSuspended = false;
 }
 
@@ -498,13 +276,8 @@ void TSSWindow::hideEvent(QHideEvent* event) {
     FormHide();
 }
 
-void TSSWindow::closeEvent(QCloseEvent* event) {
-    if (!closed_) FormClose();
-    event->accept();
-}
-
 void TSSWindow::FormShow() {
-    StartPoint = QCursor::pos();
+    startPoint_ = QCursor::pos();
     platform_.Trace("FormShow");
 }
 
@@ -513,71 +286,12 @@ void TSSWindow::FormHide() {
     if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
 }
 
-void TSSWindow::FormClose() {
-    closed_ = true;
-    platform_.Trace("FormClose");
-    configPanel_->StopPreview();
-    // Media update and RSS reader, then the image loader: told to stop first.
-    workers_.RequestStop();
-    flags_.StopRequested = true;
-    hide();
-    SetCursorVisible(true);
-    screenSaver_.reset();
-    // A show in a window is the maker's preview: no exit address, no exit banner.
-    if (!flags_.PreviewMode && !options_.Window) {
-        // Only where a user's input ended the show: never after a signal or in a display hack,
-        // where a browser would open behind the desktop's lock.
-        if (flags_.SaverActive && endedByInput_ && !closedBySignal_ && !options_.Hack &&
-            !exitUrl_.empty())
-            platform_.OpenAddress(Cp1252ToUtf8(exitUrl_));
-        if (!flags_.SaverActive) SaveSettings();
-    }
-    // Nothing a worker may still use is freed before it has ended.
-    workers_.StopAndJoin();
-    music_.reset();
-    slideshow_.reset();
-    overlays_.reset();
-    frameClock_.reset();
-    if (flags_.SaverActive) {
-        ReleaseResources();
-        if (!flags_.PreviewMode && !options_.Window && package_ &&
-            package_->Trailer.ExitBannerStoredSize > 0)
-            finisher_.DisplayExitBannerOnce();
-    }
-    QCoreApplication::exit(terminate_.value_or(0));
-}
-
-void TSSWindow::StartMusic() {
-    if (flags_.PreviewMode || !package_) return;
-    try {
-        const std::string& title = package_->Strings.Title();
-        music_ = std::make_unique<TSaverMusic>(TSaverMusicSetup{
-            .Package = &*package_,
-            .PackageFile = options_.PackageFile,
-            .Config = config_,
-            .UserPlaylist =
-                config_.UseCustomPlaylist && UseUserSettings()
-                    ? LoadCustomPlayListNoWindow(TSettingsStore(options_.SettingsRoot), title)
-                    : std::vector<std::string>(),
-            .TempFolder = TempFolder(),
-            .Random = &GlobalRandom(),
-            .MakePlayer = {}});
-        music_->Start();
-    } catch (const std::exception& e) {
-        std::cerr << "The music could not be started: " << e.what() << std::endl;
-    }
-}
-
 void TSSWindow::OpenMediaLibrariesAhead() {
     mediaLibraries_ = std::async(std::launch::async, [] {
         const std::string failed = OpenMediaLibraries();
         if (!failed.empty())
             std::cerr << "Sound and video cannot be played: " << failed << std::endl;
     });
-}
-
-void TSSWindow::ReleaseResources() {
-    extraWindows_.clear();
 }
 
 void TSSWindow::SaveSettings() {
@@ -589,17 +303,6 @@ void TSSWindow::SaveSettings() {
     std::string error;
     if (!store.SaveKey(key, &error))
         std::cerr << "The settings could not be saved: " << error << std::endl;
-}
-
-void TSSWindow::FormDestroy() {
-    if (hook_) QCoreApplication::instance()->removeEventFilter(hook_.get());
-    workers_.StopAndJoin();
-    music_.reset();
-    slideshow_.reset();
-    overlays_.reset();
-    frameClock_.reset();
-    extraWindows_.clear();
-    screenSaver_.reset();
 }
 
 void TSSWindow::changeEvent(QEvent* event) {
@@ -621,7 +324,7 @@ void TSSWindow::paintEvent(QPaintEvent* event) {
         }
         return;
     }
-    if (slideshow_) {
+    if (stage_) {
         presenter_.Paint(*event);
     } else {
         QPainter painter(this);

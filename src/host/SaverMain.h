@@ -24,18 +24,15 @@
 #include "host/SaverFinisher.h"
 #include "host/SaverFlags.h"
 #include "host/ScreenSaver.h"
-#include "host/WindowMode.h"
 #include "host/WallpaperNotice.h"
+#include "host/WindowMode.h"
 #include "host/Workers.h"
-#include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
 #include "platform/Platform.h"
 #include "render/Bitmap32.h"
-#include "render/FrameClock.h"
 #include "settings/SaverConfig.h"
 #include "settingsui/ConfigPanel.h"
-#include "slideshow/Slideshow.h"
-#include "sound/SaverMusic.h"
+#include "stage/Stage.h"
 
 namespace lumivale {
 
@@ -81,10 +78,9 @@ class TSSWindow final : public QWidget {
 
     // Process-wide state of the running saver.
     TSaverFlags& Flags() { return flags_; }
-    int MainMonitor = 0;
-    int MonitorsUsed = 1;
-    QPoint StartPoint;
-    bool CursorShown = false;
+    int MainMonitor() const { return mainMonitor_; }
+    int MonitorsUsed() const { return monitorsUsed_; }
+    bool CursorShown() const { return cursorShown_; }
     const std::vector<std::unique_ptr<TExtraWindow>>& ExtraWindows() const { return extraWindows_; }
     // The package and the settings in force (after ReadData).
     const std::optional<TPackage>& Package() const { return package_; }
@@ -95,7 +91,7 @@ class TSSWindow final : public QWidget {
     TScreenSaver* ScreenSaver() { return screenSaver_.get(); }
     TSaverFinisher& Finisher() { return finisher_; }
     TWorkerSet& Workers() { return workers_; }
-    TSlideshow* Slideshow() { return slideshow_.get(); }
+    TSlideshow* Slideshow() { return stage_ ? &stage_->Slideshow() : nullptr; }
     TPresentationPanel* PresPanel() { return presPanel_; }
 
     // One input seen by the hook (DeactivateScrSaver).
@@ -132,18 +128,28 @@ class TSSWindow final : public QWidget {
     // shows.
     TMonitorPresenter* Presenter(int slot);
     TMonitorSources MonitorSources(int slot);
+    // What the stage gives a monitor, asking nothing of it once it has gone.
+    TMonitorContent GuardedContent(int slot);
     // A display hack's slides go into the given window (HackShow.cpp).
     void ShowInHackTarget(THackTarget& target);
     void StartSlideshow();
-    void StartMusic();
+    // The music of the full-screen saver; none in preview.
+    std::optional<TSaverMusicSetup> MusicSetup() const;
     // Starts opening the sound and video libraries on a worker; the first player waits for
     // what is left of it.
     void OpenMediaLibrariesAhead();
     void SaveSettings();
-    void ReleaseResources();
+    // The finisher's hooks into the show (SaverClose.cpp).
+    TFinishHooks FinishHooks();
+    // Takes the show down, in the one order both the close and the destruction use.
+    void ReleaseShow();
 
     TPlatform& platform_;
     TSaverOptions options_;
+    int mainMonitor_ = 0;   // the system's number of the monitor the main window covers
+    int monitorsUsed_ = 1;  // monitor slots the show covers
+    QPoint startPoint_;     // where the pointer stood when the show began (or last moved)
+    bool cursorShown_ = false;
     TSaverFlags flags_;
     std::optional<int> terminate_;
     std::optional<TPackage> package_;
@@ -165,10 +171,8 @@ class TSSWindow final : public QWidget {
     TMonitorPresenter presenter_{*this, bands_};
     std::vector<std::unique_ptr<TExtraWindow>> extraWindows_;
     TSaverFinisher finisher_;
-    std::unique_ptr<TFrameClock> frameClock_;   // outlives the slideshow, which ticks on it
-    std::unique_ptr<TSaverOverlays> overlays_;  // outlives the slideshow, which draws them
-    std::unique_ptr<TSlideshow> slideshow_;
-    std::unique_ptr<TSaverMusic> music_;       // melodies and enter sounds of the full-screen saver
+    // The show: its clock, slideshow, overlays and music.
+    std::unique_ptr<TStage> stage_;
     TPresentationPanel* presPanel_ = nullptr;  // a child of this window, presentation mode only
     TNetworkFeatures network_;  // what the media update and the RSS reader give the window
     // Opening the media libraries: joined before anything it reaches goes.

@@ -8,13 +8,13 @@
 namespace lumivale {
 
 void TSSWindow::SetCurrentImageAsWallpaper() {
-    if (!slideshow_ || !package_) return;
-    const std::int32_t item = slideshow_->ShownItem();
+    if (!stage_ || !package_) return;
+    const std::int32_t item = stage_->Slideshow().ShownItem();
     if (item < 0 || item >= static_cast<std::int32_t>(package_->Items.size())) return;
     // Flash movies and videos are shown by their players: no picture to take.
     if (KindOfItem(package_->Items[static_cast<std::size_t>(item)].Ext) != ItemKind::Picture)
         return;
-    wallpaperNotice_.Show(slideshow_->SlideSlot());
+    wallpaperNotice_.Show(stage_->Slideshow().SlideSlot());
     repaint();
     for (auto& w : extraWindows_) w->repaint();
     // A failure leaves the wallpaper as it was.

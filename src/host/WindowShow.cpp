@@ -10,7 +10,7 @@ namespace lumivale {
 void TSSWindow::StartWindowShow() {
     const TWindowRequest& request = *options_.Window;
     flags_.SaverActive = true;
-    MainMonitor = 0;  // the window is the one monitor
+    mainMonitor_ = 0;  // the window is the one monitor
     setWindowFlags(Qt::Window);
     resize(request.Width, request.Height);
     StartFullScreen();

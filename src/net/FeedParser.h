@@ -3,8 +3,9 @@
 // feed, each with title, link, description and publication date, in feed order. It reads feeds
 // as they are served: HTML character references, stray ampersands, legacy and wrong charsets,
 // bytes that are not text, a document cut short, the many date forms, undeclared prefixes.
-// It stays safe: a DOCTYPE is refused, so no entity is ever defined by the document, nothing is
-// fetched, and sizes and counts are bounded.
+// It stays safe: a DOCTYPE with an internal subset is refused, so no entity is ever defined by
+// the document; one without (RSS 0.91's public DOCTYPE) is passed over, never fetched; sizes and
+// counts are bounded.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -33,8 +34,8 @@ struct TFeedSource {
 
 // The first `maxEntries` complete entries; the rest of the document is not read. A document
 // that breaks off or turns into junk gives the entries complete before that point. Throws
-// TXmlError for a document that has a DOCTYPE, whose root is not a feed, or that breaks off
-// before its first entry is complete.
+// TXmlError for a document whose DOCTYPE has an internal subset, whose root is not a feed, or that
+// breaks off before its first entry is complete.
 std::vector<TFeedEntry> ParseFeed(std::string_view document, const TFeedSource& source = {},
                                   std::size_t maxEntries = kMaxFeedEntries);
 

@@ -1,5 +1,7 @@
 #include "net/FeedXml.h"
 
+#include "net/XmlDocument.h"
+
 #include <array>
 
 namespace lumivale {
@@ -78,8 +80,8 @@ TFeedXml::TFeedXml(std::string_view utf8, std::string_view address)
 QXmlStreamReader::TokenType TFeedXml::Read() {
     if (Failed() || rootEnded_) return QXmlStreamReader::Invalid;
     const auto token = reader_.readNext();
-    if (token == QXmlStreamReader::DTD) {
-        fault_ = "a document type declaration is not accepted";
+    if (token == QXmlStreamReader::DTD && HasInternalSubset(reader_)) {
+        fault_ = "a document type declaration with an internal subset is not accepted";
         return QXmlStreamReader::Invalid;
     }
     if (reader_.hasError()) {

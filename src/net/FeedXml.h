@@ -1,9 +1,10 @@
 #pragma once
 // The XML reader of the feed parser over repaired UTF-8 text: elements in document order with
 // their namespace (the prefixes feeds use without declaring them are known by their usual
-// names), the xml:base in force, their text or their markup. A fault of the document (a DOCTYPE,
-// a tag that does not match, an end too early) ends the reading: every call after it returns
-// false or nothing, and Fault() tells what it was. Nothing is ever loaded from outside the text.
+// names), the xml:base in force, their text or their markup. A fault of the document (a DOCTYPE
+// with an internal subset, a tag that does not match, an end too early) ends the reading: every
+// call after it returns false or nothing, and Fault() tells what it was. Nothing is ever loaded
+// from outside the text.
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <string>

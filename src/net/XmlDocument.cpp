@@ -2,6 +2,23 @@
 
 namespace lumivale {
 
+bool HasInternalSubset(const QXmlStreamReader& reader) {
+    if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty())
+        return true;
+    // A "[" outside the quoted public and system identifiers opens the subset.
+    QChar quote;
+    for (const QChar c : reader.text()) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'[') {
+            return true;
+        }
+    }
+    return false;
+}
+
 TSafeXmlReader::TSafeXmlReader(std::string_view document)
     : bytes_(QByteArray::fromRawData(document.data(), static_cast<qsizetype>(document.size()))),
       reader_(bytes_) {
@@ -10,8 +27,8 @@ TSafeXmlReader::TSafeXmlReader(std::string_view document)
 }
 
 void TSafeXmlReader::ThrowOnError() {
-    if (reader_.tokenType() == QXmlStreamReader::DTD)
-        throw TXmlError("a document type declaration is not accepted");
+    if (reader_.tokenType() == QXmlStreamReader::DTD && HasInternalSubset(reader_))
+        throw TXmlError("a document type declaration with an internal subset is not accepted");
     if (reader_.hasError()) throw TXmlError(reader_.errorString().toStdString());
 }
 

@@ -51,8 +51,9 @@ ItemKind KindOfItem(const std::string& ext) {
     std::string upper = ext;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    static constexpr std::string_view kVideo[] = {".ASF", ".WMV", ".AVI", ".MPEG",
-                                                  ".MPG", ".MOV", ".MP4", ".MKV"};
+    // The Windows formats, and the clips phones, cameras and browsers make.
+    static constexpr std::string_view kVideo[] = {".ASF", ".WMV", ".AVI",  ".MPEG", ".MPG", ".MOV",
+                                                  ".MP4", ".MKV", ".WEBM", ".M4V",  ".OGV"};
     if (upper == ".SWF" || upper == ".FLA") return ItemKind::Flash;
     if (std::find(std::begin(kVideo), std::end(kVideo), upper) != std::end(kVideo))
         return ItemKind::Video;

@@ -85,7 +85,9 @@ void EncodeFields(const std::array<FieldDesc<Record>, N>& fields, const Record& 
     for (const auto& f : fields) EncodeField(f, r, bytes);
 }
 
-// Picture, Flash or video, by the item's extension.
+// Picture, Flash or video, by the item's extension (case does not matter): ".SWF" and ".FLA" are
+// Flash; ".ASF", ".WMV", ".AVI", ".MPEG", ".MPG", ".MOV", ".MP4", ".MKV", ".WEBM", ".M4V" and
+// ".OGV" are video; everything else is a picture.
 enum class ItemKind { Picture, Flash, Video };
 ItemKind KindOfItem(const std::string& ext);
 

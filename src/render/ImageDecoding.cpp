@@ -1,6 +1,7 @@
 #include "render/ImageDecoding.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <bit>
 #include <csetjmp>
@@ -11,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "render/Bitmap32Qt.h"
+#include "render/JpegSegments.h"
 
 namespace lumivale {
 
@@ -91,6 +93,14 @@ QImage ToArgb(QImage image) {
     return converted;
 }
 
+// A picture with a colour profile other than sRGB (a camera's Adobe RGB, a phone's Display P3)
+// has its pixels converted to sRGB, the colours every monitor is taken to show.
+void ConvertToSrgb(QImage& image) {
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+}
+
 // The stored size a JPEG reduced by 1/d is given at: libjpeg's 1/d picture less its last
 // width % d columns and height % d rows.
 QSize ReducedSize(const TPictureHeader& h, std::int32_t d) {
@@ -150,6 +160,7 @@ bool ReadInPlace(QImageReader& reader, const TPictureHeader& h, TBitmap32& bitma
     if (!reader.read(&view) || view.isNull())
         throw TImageError("The picture could not be decoded: " +
                           reader.errorString().toStdString());
+    ConvertToSrgb(view);
     // The reader may have made an image of its own instead.
     if (view.constBits() != bits || view.format() != format) {
         AssignQImage(bitmap, ToArgb(std::move(view)));
@@ -260,7 +271,9 @@ QImage DecodePicture(std::span<const std::uint8_t> bytes, const TDecodeOptions& 
     if (!PrepareLargeReduction(r.Image, h, options)) PrepareReduction(r.Image, h, options);
     QImage image = r.Image.read();
     if (image.isNull()) DecodeFailed(r.Image);
-    return ToArgb(std::move(image));
+    image = ToArgb(std::move(image));
+    ConvertToSrgb(image);
+    return image;
 }
 
 bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
@@ -269,8 +282,9 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
     const TPictureHeader h = Header(r);
     const std::int32_t d = PrepareReduction(r.Image, h, options);
     const bool jpeg = h.Format == "jpeg";
-    if (jpeg && r.Image.transformation() == QImageIOHandler::TransformationNone) {
-        // Upright: libjpeg decodes straight into the bitmap's memory.
+    if (jpeg && r.Image.transformation() == QImageIOHandler::TransformationNone &&
+        !JpegHasIccProfile(bytes)) {
+        // Upright and in sRGB: libjpeg decodes straight into the bitmap's memory.
         const QSize size = ReducedSize(h, d);
         bitmap.SetSize(size.width(), size.height());
         std::vector<std::uint32_t> spare(static_cast<std::size_t>(h.StoredWidth / d + 1));
@@ -293,7 +307,9 @@ bool DecodePictureInto(TBitmap32& bitmap, std::span<const std::uint8_t> bytes,
     // Qt's reader makes its own image (another format, a CMYK JPEG, a turned picture).
     QImage image;
     if (!r.Image.read(&image) || image.isNull()) DecodeFailed(r.Image);
-    AssignQImage(bitmap, ToArgb(std::move(image)));
+    image = ToArgb(std::move(image));
+    ConvertToSrgb(image);
+    AssignQImage(bitmap, std::move(image));
     return jpeg;
 }
 

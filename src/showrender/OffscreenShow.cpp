@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -12,7 +11,7 @@
 #include "base/TempFolder.h"
 #include "overlays/LogoPicture.h"
 #include "package/ByteSource.h"
-#include "render/Bitmap32Qt.h"
+#include "render/PixelRows.h"
 
 namespace lumivale {
 namespace {
@@ -52,66 +51,46 @@ TOffscreenShow::TOffscreenShow(TOffscreenShowSetup setup)
     frame_.SetSize(setup_.Width, setup_.Height);
     frame_.Clear(Color32FromWinColor(config_.BackgroundColor));
 
-    TSlideshowSetup show;
-    show.Package = &package_;
-    show.PackageFile = setup_.PackageFile;
-    show.Config = &config_;
-    show.MonitorCount = monitors;
-    show.MainMonitor = 0;
-    const std::int32_t width = setup_.Width / monitors;
-    for (std::int32_t m = 0; m < monitors; ++m) {
-        const std::int32_t left = m * width;
-        const std::int32_t right = m + 1 == monitors ? setup_.Width : left + width;
-        slots_[m] = TRect{left, 0, right, setup_.Height};
-        show.SlotRects[m] = slots_[m];
-        show.SlotMonitors[m] = m;
-        show.MonitorSizes[m] = {right - left, setup_.Height};
-    }
-    show.StopRequested = &stopRequested_;
-    show.Random = &random_;
-    show.PreparationRandom = &preparationRandom_;
-    show.Grab = [](std::int32_t) { return QImage(); };  // no desktop: the background shows
-    frameClock_ = std::make_unique<TFrameClock>([this](int slot) {
-        if (slot >= 0 && slot < TFrameClock::kMaxMonitors) changed_.set(std::size_t(slot));
-    });
-    show.Clock = frameClock_.get();
     const std::uint32_t origin = clock_.Origin();
-    overlays_ = std::make_unique<TSaverOverlays>(
-        TSaverOverlaySetup{.Package = &package_,
-                           .PackageFile = setup_.PackageFile,
-                           .MonitorCount = monitors,
-                           .HideClock = config_.HideClock,
-                           .HideCalendar = config_.HideCalendar,
-                           .HideLabels = config_.HideLabels,
-                           .Logo = &logo_,
-                           .RssItems = {},
-                           .Clock = frameClock_.get(),
-                           .StopRequested = &stopRequested_,
-                           .Random = &random_,
-                           .Now = [this, origin] {
-                               return startTime_.addMSecs(static_cast<qint64>(NowMs() - origin));
-                           }});
-    show.ResetOverlays = [this] { overlays_->ResetOverlays(); };
-    show.DrawStaticOverlays = [this](TBitmap32& frame) { overlays_->DrawStaticOverlays(frame); };
-    show.BuildStaticOverlays = [this](TBitmap32& slide, std::int32_t item) {
-        const auto& items = package_.Items;
-        overlays_->BuildStaticOverlays(
-            slide, item >= 0 && item < std::int32_t(items.size()) ? &items[item] : nullptr);
+    TStageSetup stage;
+    stage.Package = &package_;
+    stage.PackageFile = setup_.PackageFile;
+    stage.Config = &config_;
+    stage.Areas = SideBySide(setup_.Width, setup_.Height, monitors);
+    stage.StopRequested = &stopRequested_;
+    stage.Random = &random_;
+    stage.PreparationRandom = &preparationRandom_;
+    stage.Grab = [](std::int32_t) { return QImage(); };  // no desktop: the background shows
+    stage.Logo = &logo_;
+    stage.Now = [this, origin] {
+        return startTime_.addMSecs(static_cast<qint64>(NowMs() - origin));
     };
-    show.SlideLoaded = [this](std::int32_t, std::int32_t) { ++slidesShown_; };
-    show.LoadEnterSound = setup_.LoadEnterSound;
-    slideshow_ = std::make_unique<TSlideshow>(std::move(show));
+    stage.Show = [this](int slot, bool frameChanged) { Present(slot, frameChanged); };
+    stage.LoadEnterSound = setup_.LoadEnterSound;
+    stage.SlideLoaded = [this](std::int32_t, std::int32_t) { ++slidesShown_; };
+    for (const TStageArea& area : stage.Areas)
+        stage.MonitorSizes[std::size_t(area.Monitor)] = {area.Rect.Width(), area.Rect.Height()};
+    if (setup_.Present) stage.Show = setup_.Present;
+    stage_ = std::make_unique<TStage>(std::move(stage));
+    if (setup_.Present) return;
+    for (std::int32_t slot = 0; slot < stage_->Monitors(); ++slot) {
+        const TRect r = stage_->Area(slot).Rect;
+        monitorImages_.emplace_back(r.Width(), r.Height(), QImage::Format_RGB32);
+        auto compositor = std::make_unique<TMonitorCompositor>(bands_);
+        compositor->SetContent(stage_->Content(slot));
+        compositor->SetBackground(stage_->Background());
+        compositors_.push_back(std::move(compositor));
+    }
 }
 
 TOffscreenShow::~TOffscreenShow() {
     stopRequested_ = true;
-    slideshow_.reset();
-    overlays_.reset();
-    frameClock_.reset();
+    compositors_.clear();
+    stage_.reset();
 }
 
 void TOffscreenShow::TakeOverSlideTimer() {
-    QTimer& timer = slideshow_->SlideTimer();
+    QTimer& timer = stage_->Slideshow().SlideTimer();
     if (!timer.isActive()) return;
     timerDue_ = clock_.Elapsed() + std::max(timer.interval(), 0);
     timer.stop();
@@ -120,7 +99,7 @@ void TOffscreenShow::TakeOverSlideTimer() {
 void TOffscreenShow::WaitForPreloader() {
     // The preloader hands its slide over through the GUI thread's queue: deliver those calls
     // (and only those: no timer runs) until the slide asked for has arrived.
-    TImageLoaderThread& preloader = slideshow_->Preloader();
+    TImageLoaderThread& preloader = stage_->Slideshow().Preloader();
     const auto limit = std::chrono::steady_clock::now() + kPreparationLimit;
     for (;;) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -134,18 +113,21 @@ void TOffscreenShow::WaitForPreloader() {
 const TBitmap32& TOffscreenShow::FrameAt(std::int64_t elapsedMs) {
     if (!started_) {
         started_ = true;
-        changed_.set();
-        slideshow_->Start();
+        // Every monitor shows its background until its first slide.
+        for (std::int32_t slot = 0; slot < stage_->Monitors(); ++slot)
+            if (setup_.Present)
+                setup_.Present(slot, true);
+            else
+                Present(slot, true);
+        stage_->Slideshow().Start();
         TakeOverSlideTimer();
     }
     // What happens between two frames far apart (a transition ending, the slide timer set
     // after it) happens at the instants the running saver's clock would tick.
     if (elapsedMs - clock_.Elapsed() > kLongestStepMs)
-        for (std::int64_t t = clock_.Elapsed() + kWalkStepMs; t < elapsedMs;
-             t += kWalkStepMs)
+        for (std::int64_t t = clock_.Elapsed() + kWalkStepMs; t < elapsedMs; t += kWalkStepMs)
             Advance(t);
     Advance(elapsedMs);
-    Compose();
     return frame_;
 }
 
@@ -155,45 +137,30 @@ void TOffscreenShow::Advance(std::int64_t elapsedMs) {
         timerDue_.reset();
         // A transition still drawing makes the timer look again later; the preloader waits for
         // it, so only a slide change that can happen now waits for the preloader.
-        if (!slideshow_->Engine().TransitionRunning()) WaitForPreloader();
-        slideshow_->TimerTimer();
+        if (!stage_->Slideshow().Engine().TransitionRunning()) WaitForPreloader();
+        stage_->Slideshow().TimerTimer();
         TakeOverSlideTimer();
     }
     clock_.Set(elapsedMs);
-    frameClock_->Tick();
+    stage_->Clock().Tick();
     TakeOverSlideTimer();
 }
 
-void TOffscreenShow::Compose() {
-    // As the saver's windows paint a monitor: its frame copied without alpha, then the
-    // animated overlays over it, drawn by the same painter.
-    QImage target(reinterpret_cast<uchar*>(frame_.Bits()), frame_.Width(), frame_.Height(),
-                  frame_.Width() * 4, QImage::Format_RGB32);
-    const QColor background(QRgb(Color32FromWinColor(config_.BackgroundColor).Argb));
-    for (std::int32_t slot = 0; slot < MaxMonitors; ++slot) {
-        const TRect r = slots_[slot];
-        if (r.IsEmpty()) continue;
-        const TOverlayTable& overlays = overlays_->Table();
-        // A monitor whose picture and overlays stand still keeps its last composition.
-        if (!changed_.test(std::size_t(slot)) && !overlays.AnyOverlay(slot)) continue;
-        changed_.reset(std::size_t(slot));
-        QPainter painter(&target);
-        painter.translate(r.Left, r.Top);
-        const QRect area(0, 0, r.Width(), r.Height());
-        painter.setClipRect(area);
-        const TBitmap32* shown = slideshow_->DisplayBuffer(slot);
-        if (!shown) {
-            painter.fillRect(area, background);
-            continue;
+void TOffscreenShow::Present(int slot, bool frameChanged) {
+    if (slot < 0 || slot >= static_cast<int>(compositors_.size())) return;
+    const auto i = static_cast<std::size_t>(slot);
+    QImage& image = monitorImages_[i];
+    const QRegion composed = compositors_[i]->ComposeInto(image, frameChanged);
+    if (composed.isEmpty()) return;
+    // Copied into the whole frame as the screen shows it, opaque.
+    const TRect area = stage_->Area(slot).Rect;
+    const std::optional<TBitmap32> pixels = BorrowPixels(image);
+    for (const QRect& r : composed)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            std::uint32_t* row = frame_.Scanline(area.Top + y) + area.Left + r.left();
+            pixelrows::Copy(row, pixels->Scanline(y) + r.left(), std::size_t(r.width()));
+            pixelrows::SetAlpha(row, std::size_t(r.width()), 255);
         }
-        const QImage image = AsOpaqueQImage(*shown);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (image.size() == area.size())
-            painter.drawImage(0, 0, image);
-        else
-            painter.drawImage(area, image);
-        overlays_->DrawMonitor(painter, area.size(), slot);
-    }
 }
 
 }  // namespace lumivale

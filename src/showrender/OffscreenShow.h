@@ -5,21 +5,20 @@
 // renderer and the application tests draw their frames with it; no user settings are read.
 #include <QDateTime>
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "overlays/SaverOverlays.h"
 #include "package/PackageReader.h"
 #include "platform/Random.h"
 #include "render/Bitmap32.h"
-#include "render/FrameClock.h"
+#include "render/ParallelBands.h"
 #include "settings/SaverConfig.h"
 #include "showrender/VirtualClock.h"
-#include "slideshow/Slideshow.h"
+#include "stage/MonitorCompositor.h"
+#include "stage/Stage.h"
 
 namespace lumivale {
 
@@ -32,6 +31,10 @@ struct TOffscreenShowSetup {
     QDateTime StartTime;        // the wall clock at elapsed time 0; invalid: now
     // An item's enter sound starts (the index of the package's enter sounds).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
+    // Where each monitor's frame goes when it is to be shown (`frameChanged`: the frame itself
+    // changed, else only its overlays); empty: into FrameAt's bitmap. Given, FrameAt's bitmap
+    // keeps the background and whoever shows the frames composes them from Stage().Content.
+    std::function<void(int slot, bool frameChanged)> Present;
 };
 
 class TOffscreenShow {
@@ -53,7 +56,8 @@ class TOffscreenShow {
 
     const TPackage& Package() const { return package_; }
     const TSaverConfig& Config() const { return config_; }
-    TSlideshow& Slideshow() { return *slideshow_; }
+    TSlideshow& Slideshow() { return stage_->Slideshow(); }
+    TStage& Stage() { return *stage_; }
 
   private:
     // A slide timer the slideshow started becomes a deadline on the virtual clock. The
@@ -64,7 +68,8 @@ class TOffscreenShow {
     void WaitForPreloader();
     // Fires the slide timers due until `elapsedMs`, then ticks the frame clock there.
     void Advance(std::int64_t elapsedMs);
-    void Compose();
+    // Composes what changed of a monitor's frame into its part of the whole frame.
+    void Present(int slot, bool frameChanged);
 
     TOffscreenShowSetup setup_;
     TVirtualClock clock_;  // first: outlives everything that reads it
@@ -75,15 +80,15 @@ class TOffscreenShow {
     TRandom random_;
     TRandom preparationRandom_;
     std::atomic<bool> stopRequested_{false};
-    std::array<TRect, MaxMonitors> slots_{};
-    std::bitset<TFrameClock::kMaxMonitors> changed_;
     bool started_ = false;
     std::optional<std::int64_t> timerDue_;
     std::int64_t slidesShown_ = 0;
     TBitmap32 frame_;
-    std::unique_ptr<TFrameClock> frameClock_;
-    std::unique_ptr<TSaverOverlays> overlays_;
-    std::unique_ptr<TSlideshow> slideshow_;
+    // Each monitor's frame as its compositor keeps it, copied into frame_ where it changed.
+    TBandWorkers bands_{0};
+    std::vector<QImage> monitorImages_;
+    std::vector<std::unique_ptr<TMonitorCompositor>> compositors_;
+    std::unique_ptr<TStage> stage_;
 };
 
 }  // namespace lumivale

@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,9 +18,12 @@
 
 #include "base/AsciiCase.h"
 #include "base/TempFolder.h"
+#include "flash/SwfFrameWatch.h"
+#include "flash/SwfHeader.h"
 #include "platform/Clock.h"
+#include "slideshow/ItemDuration.h"
 #include "slideshow/MediaPanel.h"
-#include "slideshow/SwfHeader.h"
+#include "slideshow/Scheduler.h"
 
 namespace lumivale {
 namespace {
@@ -36,6 +43,15 @@ std::vector<std::uint8_t> PanelPixels(const TBitmap32& slide, const TRect& panel
 }
 
 }  // namespace
+
+bool ShowMayOpenWithFlash(const std::vector<TImgData>& items, std::int32_t displayOrder,
+                          bool startWithFirstItem) {
+    const auto flash = [](const TImgData& item) { return KindOfItem(item.Ext) == ItemKind::Flash; };
+    if (items.empty()) return false;
+    if (startWithFirstItem || displayOrder == static_cast<std::int32_t>(TDisplayOrder::Sequential))
+        return flash(items.front());
+    return std::any_of(items.begin(), items.end(), flash);
+}
 
 TOpenFile::TOpenFile(const std::filesystem::path& file)
     : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -87,7 +103,11 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
         std::cerr << "A Flash item without a stage size is passed over" << std::endl;
         return false;
     }
-    if (slide.Empty() || !setup_.MediaParent) return false;
+    if (!setup_.MediaParent) {
+        NoFlashPlayer("no window to show them on");
+        return false;
+    }
+    if (slide.Empty()) return false;
     const TPoint monitor{slide.Width(), slide.Height()};
     const TRect panel =
         PlaceMediaPanel(sizeMode, TRect::FromSize(size->X, size->Y), monitor, setup_.Random);
@@ -104,7 +124,13 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
     TFlashRequest request;
     request.Parent = setup_.MediaParent;
     request.Panel = panel;
-    request.Movie.assign(movie.begin(), movie.end());
+    // A movie whose root timeline says its frames is known to have stopped when it falls silent.
+    if (std::optional<TWatchedMovie> watched = WatchRootFrames(movie)) {
+        request.Movie = std::move(watched->Movie);
+        request.StillMs = StillMsFor(watched->FramesPerSecond);
+    } else {
+        request.Movie.assign(movie.begin(), movie.end());
+    }
     request.Transparent = transparent;
     request.Backdrop = std::move(backdrop);
     request.ExactFit = sizeMode == 1;
@@ -112,8 +138,17 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
     request.Disabled = takesNoInput;
     // Called by the player on this thread; the player is gone before this object is.
     request.ScriptCommand = [this](const std::string& command, const std::string&) {
-        // "quit" ends the movie; the player answers no other command.
-        if (LowerAscii(command) == "quit") FlashEnded();
+        // "quit" ends the saver; no other command is answered. The saver's end takes the player
+        // with it: it begins once the player's event is over.
+        if (LowerAscii(command) == "quit" && setup_.FlashQuit)
+            QTimer::singleShot(0, this, [this] { setup_.FlashQuit(); });
+    };
+    request.Key = [this](int key, bool down) {
+        // As if pressed on the main window: the saver's exit rules meet it.
+        if (QWindow* window = setup_.MediaParent->windowHandle())
+            QCoreApplication::postEvent(
+                window,
+                new QKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier));
     };
     request.FirstFrame = [this, index] {
         if (setup_.FlashShown) setup_.FlashShown(index);
@@ -135,8 +170,8 @@ bool TMediaItems::LoadFlash(std::int32_t index, std::span<const std::uint8_t> mo
     }
     passOver_ = false;
     flashShown_ = true;
-    // With Duration -2 only the saver's end (or the movie's) ends it: no timer looks.
-    if (item.Duration != -2) flashTimer_.start();
+    // A movie that only the saver's end (or its own) ends: no timer looks.
+    if (TItemDuration{item.Duration}.MovieEndWatched()) flashTimer_.start();
     if (setup_.Clock) setup_.Clock->Invalidate(setup_.Slot);
     return true;
 }
@@ -156,14 +191,15 @@ void TMediaItems::PrepareFlash() {
     flashNext_ = std::make_unique<TFlashProcess>(FlashProgram(), setup_.MediaParent->winId());
 }
 
+void TMediaItems::NoFlashPlayer(const std::string& why) {
+    if (!std::exchange(toldNoPlayer_, true))
+        std::cerr << "Flash items are passed over: " << why << std::endl;
+}
+
 std::unique_ptr<TFlashPlayer> TMediaItems::MakeFlashPlayer(TFlashRequest&& request,
                                                            std::string& error) {
-    const auto noPlayer = [](const std::string& why) {
-        // Said once: every later Flash item is passed over for the same reason.
-        static bool told = false;
-        if (!std::exchange(told, true))
-            std::cerr << "Flash items are passed over: no Flash player (" << why << ")"
-                      << std::endl;
+    const auto noPlayer = [this](const std::string& why) {
+        NoFlashPlayer("no Flash player (" + why + ")");
     };
     if (FlashInProcess()) {
         std::unique_ptr<TFlashProcess> process = std::move(flashNext_);

@@ -5,8 +5,9 @@
 // its end (or a failure to play it) brings the next item. A Flash movie plays in a panel of its
 // player over the item's slide: on X11 a process of its own (FlashProcess.h), started while the
 // slide before the item shows and ended with the item; elsewhere the player's shared object,
-// opened only then (FlashPlayer.h). The slide timer ends it, or its own end: it quits, or cannot
-// be played. Without the player, Flash items are passed over.
+// opened only then (FlashPlayer.h). The slide timer ends it, or its own end: its root timeline
+// stops, or it cannot be played; its script command "quit" ends the saver. Without the player,
+// or without a window to show them on (a display hack), Flash items are passed over.
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -14,12 +15,13 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
+#include "flash/FlashPlayer.h"
+#include "flash/FlashProcess.h"
 #include "package/Records.h"
 #include "render/Bitmap32.h"
 #include "render/FrameClock.h"
-#include "slideshow/FlashPlayer.h"
-#include "slideshow/FlashProcess.h"
 #include "slideshow/RandomSource.h"
 #include "sound/MpvPlayer.h"
 
@@ -45,7 +47,15 @@ struct TMediaSetup {
     QWidget* MediaParent = nullptr;
     // The first frame of the Flash item is on screen (a trace point).
     std::function<void(std::int32_t item)> FlashShown;
+    // A movie's script command "quit": the saver finishes (called once the player's event is
+    // over, so the player may go meanwhile).
+    std::function<void()> FlashQuit;
 };
+
+// Whether the show may open with a Flash item (always item 0 when the first item is fixed or the
+// order sequential, any item otherwise): its player then starts with the show, not with the item.
+bool ShowMayOpenWithFlash(const std::vector<TImgData>& items, std::int32_t displayOrder,
+                          bool startWithFirstItem);
 
 // A file descriptor closed with its owner.
 class TOpenFile {
@@ -87,7 +97,8 @@ class TMediaItems final : public QObject, private TAnimation {
     // passed over).
     bool LoadFlash(std::int32_t index, std::span<const std::uint8_t> movie, const TImgData& item,
                    std::int32_t sizeMode, bool takesNoInput, TBitmap32 slide);
-    // The next item is a Flash item: its player gets ready meanwhile (on X11).
+    // The next item is (or the first may be) a Flash item: its player gets ready meanwhile (on
+    // X11).
     void PrepareFlash();
     // Whether the last media item asked to be passed over.
     bool PassingOver() const { return passOver_; }
@@ -95,9 +106,6 @@ class TMediaItems final : public QObject, private TAnimation {
     // The Flash movie on screen stops and its player goes (the slide under it stays).
     void CloseAndStopFlash();
     bool FlashShown() const { return flashShown_; }
-    // How long the slide timer waits with a Flash item whose Duration is negative (-1: until
-    // the movie ends, -2: until the saver does): a day.
-    static constexpr std::int32_t kFlashHoldMs = 86400 * 1000;
     static constexpr int kFlashTimerMs = 100;
 
     bool VideoPlaying() const { return videoPlaying_; }
@@ -125,6 +133,8 @@ class TMediaItems final : public QObject, private TAnimation {
     std::filesystem::path FlashProgram() const;
     // The player of the movie: the process made ahead, a new one, or the shared object's.
     std::unique_ptr<TFlashPlayer> MakeFlashPlayer(TFlashRequest&& request, std::string& error);
+    // Says once why Flash items are passed over.
+    void NoFlashPlayer(const std::string& why);
     void Compose();
     void WriteStats();
 
@@ -156,6 +166,7 @@ class TMediaItems final : public QObject, private TAnimation {
     std::unique_ptr<TFlashProcess> flashNext_;  // made ahead for the next item
     TBitmap32 flashSlide_;
     bool flashShown_ = false;
+    bool toldNoPlayer_ = false;  // every later Flash item is passed over for the same reason
     QTimer flashTimer_;
 };
 

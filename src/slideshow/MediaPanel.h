@@ -11,7 +11,7 @@ namespace lumivale {
 
 // Upper-cased, dot included: ".SWF" and ".FLA".
 bool IsFlashExtension(const std::string& ext);
-// ".ASF", ".WMV", ".AVI", ".MPEG", ".MPG", ".MOV", ".MP4", ".MKV".
+// ".ASF", ".WMV", ".AVI", ".MPEG", ".MPG", ".MOV", ".MP4", ".MKV", ".WEBM", ".M4V", ".OGV".
 bool IsVideoExtension(const std::string& ext);
 
 // The panel for a movie of `movie`'s size in size mode `mode` on a monitor of `monitor`'s size:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "slideshow/ItemDuration.h"
+
 namespace lumivale {
 
 bool TSlideScheduler::ChooseNextCounter(std::int32_t n, std::int32_t displayOrder,
@@ -62,7 +64,8 @@ bool TSlideScheduler::ChooseFirst(std::int32_t n, std::int32_t displayOrder,
 
 std::int32_t SlideInterval(std::int32_t seconds, const TImgData* shownItem) {
     std::int64_t ms = std::int64_t{seconds} * 1000;
-    if (shownItem && shownItem->Duration > 0) ms = std::int64_t{shownItem->Duration} * 1000;
+    if (shownItem && TItemDuration{shownItem->Duration}.OwnSeconds())
+        ms = std::int64_t{shownItem->Duration} * 1000;
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(ms, 1, std::numeric_limits<std::int32_t>::max()));
 }

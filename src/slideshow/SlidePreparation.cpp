@@ -263,8 +263,11 @@ void PrepareItem(const TPreparationContext& c, const TSlideRequest& request, TPr
         if (border) DrawWhiteBorder(canvas, out.ImageRect);
         out.ImageRect = frameRect;
     } catch (const std::exception& e) {
-        // The slide keeps what was finished.
-        ReportFailure("Item " + std::to_string(index) + " is shown unfinished", e);
+        // The slide keeps what was finished; the item is named once, whatever the rounds.
+        if (c.Reported->First(index))
+            ReportFailure("Item " + std::to_string(index) + " (" + item->Ext +
+                              ") cannot be shown as it should",
+                          e);
     }
 }
 

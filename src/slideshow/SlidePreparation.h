@@ -7,7 +7,9 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,21 @@ void PrepareSlideCanvases(std::unique_ptr<TBitmap32>& slide,
 // digits; anything else is refused.
 bool IsSafeExtension(const std::string& ext);
 
+// The items whose picture could not be shown: each is named on stderr once, not at every round
+// of the show. Shared by the copies of a context; any thread may ask.
+class TItemsReported {
+  public:
+    // True the first time it is asked about the item.
+    bool First(std::int32_t item) {
+        const std::lock_guard lock(mutex_);
+        return items_.insert(item).second;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::int32_t> items_;
+};
+
 // What every preparation of the show needs to know: fixed while the show runs.
 struct TPreparationContext {
     const TPackage* Package = nullptr;
@@ -56,6 +73,7 @@ struct TPreparationContext {
     TRandomInt Random;
     // Set when the saver closes: a job in progress stops at its next step.
     const std::atomic<bool>* Cancel = nullptr;
+    std::shared_ptr<TItemsReported> Reported = std::make_shared<TItemsReported>();
 };
 
 // One slide asked for: item `Item` (negative or beyond the items: only the background) for the

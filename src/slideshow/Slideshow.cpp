@@ -7,12 +7,13 @@
 #include "base/Report.h"
 #include "base/TempFolder.h"
 #include "platform/Clock.h"
-#include "render/Bitmap32Qt.h"
-#include "slideshow/PanZoomFrame.h"
+#include "slideshow/ItemDuration.h"
 #include "transitions/EffectChoice.h"
 
 namespace lumivale {
-TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
+TSlideshow::TSlideshow(TSlideshowSetup setup)
+    : setup_(std::move(setup)),
+      engine_(std::make_unique<TTransitionEngine>(*setup_.StopRequested, *setup_.Random)) {
     const TPackage& package = *setup_.Package;
     TSaverConfig& config = *setup_.Config;
     effectSelection_ = config.Effect;
@@ -43,8 +44,6 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     config.BackgroundColor = background.BackgroundColor;
     config.BackgroundColor2 = background.BackgroundColor2;
 
-    engine_ = std::make_unique<TTransitionEngine>(*setup_.StopRequested, *setup_.Random);
-
     TPreparationContext context;
     context.Package = setup_.Package;
     context.Source = source_.get();
@@ -61,6 +60,8 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
     preloader_ = std::make_unique<TImageLoaderThread>(
         std::move(context), *this,
         [this](TPreparedSlide slide) { SlidePrepared(std::move(slide)); });
+    movingFrame_.SetStaticOverlays(
+        {.Whole = setup_.DrawStaticOverlays, .Within = setup_.DrawStaticOverlaysWithin});
     if (setup_.Clock) setup_.Clock->Add(*this);
     media_ =
         std::make_unique<TMediaItems>(TMediaSetup{.Clock = setup_.Clock,
@@ -79,7 +80,10 @@ TSlideshow::TSlideshow(TSlideshowSetup setup) : setup_(std::move(setup)) {
                                                   .NextItem = [this] { StartSlideTimer(1); },
                                                   .StatsFile = setup_.StatsFile,
                                                   .MediaParent = setup_.MediaParent,
-                                                  .FlashShown = setup_.FlashShown});
+                                                  .FlashShown = setup_.FlashShown,
+                                                  .FlashQuit = setup_.FlashQuit});
+    if (ShowMayOpenWithFlash(package.Items, config.DisplayOrder, config.StartWithFirstItem))
+        media_->PrepareFlash();
 }
 
 TSlideshow::~TSlideshow() {
@@ -91,22 +95,13 @@ TSlideshow::~TSlideshow() {
 }
 
 std::int32_t TSlideshow::MediaInterval(std::int32_t interval, const TImgData* shown) const {
-    // A Flash movie with a negative Duration is not ended by the timer.
-    return media_->FlashShown() && shown && shown->Duration < 0 ? TMediaItems::kFlashHoldMs
-                                                                : interval;
+    return media_->FlashShown() && shown && TItemDuration{shown->Duration}.HeldByMovie()
+               ? kMovieHoldMs
+               : interval;
 }
 
 std::int32_t TSlideshow::ItemCount() const {
     return static_cast<std::int32_t>(setup_.Package->Items.size());
-}
-
-const TBitmap32* TSlideshow::DisplayBuffer(std::int32_t slot) const {
-    if (slot < 0 || slot >= MaxMonitors) return nullptr;
-    if (const TBitmap32* video = media_->Frame(slot)) return video;
-    if (slot == motionSlot_ && !motionFrame_.Empty()) return &motionFrame_;
-    if (slot == transitionSlot_)
-        if (const TBitmap32* frame = engine_->Frame()) return frame;
-    return cleanFrames_[slot].Empty() ? nullptr : &cleanFrames_[slot];
 }
 
 bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
@@ -116,108 +111,14 @@ bool TSlideshow::Tick(TFrameClock& clock, std::uint32_t now) {
     statsTickPending_ = false;
     if (!engine_->Active()) {
         if (motionSlot_ < 0) return false;
-        if (PanZoomFrame(false)) clock.Invalidate(motionSlot_);
+        // The clock read now, not at the tick's start: a GIF frame due meanwhile is drawn.
+        if (movingFrame_.Step(NowMs())) clock.Invalidate(motionSlot_);
         return true;
     }
     const std::uint64_t shown = engine_->FramesShown();
     engine_->Advance(now);
     statsTickPending_ = !setup_.StatsFile.empty() && engine_->FramesShown() > shown;
     return engine_->Active() || motionSlot_ >= 0;
-}
-
-void TSlideshow::AnimateGif() {
-    if (engine_->Active() || slideSlot_ < 0 || cleanFrames_[slideSlot_].Empty()) return;
-    const TSaverConfig& c = *setup_.Config;
-    const TPackageTrailer& t = setup_.Package->Trailer;
-    TMovingSlideSetup moving;
-    moving.Background = background_.get();
-    moving.ImageFrame = &imageFrame_;
-    moving.ImageRect = imageRect_;
-    moving.PanZoom = {c.EffectSlideZoom, c.EffectRotateZoom, t.ZoomStrength, t.ZoomRandom != 0};
-    moving.IntervalMs = interval_;
-    moving.Gif = std::move(gifDecoder_);
-    moving.GifLayout = gifLayout_;
-    moving.GifFirstDelayMs = gifFirstDelayMs_;
-    // A still picture that does not move needs no frames at all.
-    if (!moving_.Start(std::move(moving), *setup_.Random, NowMs())) return;
-    motionSlot_ = slideSlot_;
-    // No frame of this slide follows one of the slide before.
-    motionFrameNumber_ += 2;
-    // The window may paint before the next tick: the frame it shows is this slide's.
-    PanZoomFrame(false);
-    if (setup_.Clock) setup_.Clock->Wake();
-}
-
-bool TSlideshow::PanZoomFrame(bool final) {
-    if (motionSlot_ < 0) return false;
-    if (!final) {
-        if (!moving_.Advance(NowMs())) return false;
-        ++motionFrameNumber_;
-        if (movingComposed_) {
-            // The windows compose it; the bitmap stands for the frame, of its size.
-            if (background_ && (motionFrame_.Width() != background_->Width() ||
-                                motionFrame_.Height() != background_->Height()))
-                motionFrame_.SetSize(background_->Width(), background_->Height());
-            return true;
-        }
-    }
-    DrawMovingFrame();
-    // Shown as the screen shows it, alpha does not matter; the last frame, which the next
-    // transition starts from, is made opaque like every slide.
-    if (final) motionFrame_.ResetAlpha(255);
-    return true;
-}
-
-void TSlideshow::DrawMovingFrame() {
-    moving_.Draw(motionFrame_);
-    if (setup_.DrawStaticOverlays) setup_.DrawStaticOverlays(motionFrame_);
-    motionFrameDrawn_ = motionFrameNumber_;
-}
-
-bool TSlideshow::ComposeMovingSlide(std::int32_t slot, TBitmap32& dest, const TRect& rect) {
-    if (!movingComposed_ || slot != motionSlot_ || DisplayBuffer(slot) != &motionFrame_)
-        return false;
-    // Overlays that cannot be drawn in parts: the frame is drawn whole.
-    const bool overlaysWithin = !setup_.DrawStaticOverlays || setup_.DrawStaticOverlaysWithin;
-    if (!overlaysWithin || !moving_.Compose(dest, rect)) {
-        if (motionFrameDrawn_ != motionFrameNumber_) DrawMovingFrame();
-        return false;
-    }
-    if (setup_.DrawStaticOverlaysWithin) setup_.DrawStaticOverlaysWithin(dest, rect);
-    return true;
-}
-
-std::optional<TMovingFrame> TSlideshow::MovingFrame(std::int32_t slot) const {
-    if (!movingComposed_ || slot != motionSlot_ || DisplayBuffer(slot) != &motionFrame_)
-        return std::nullopt;
-    return TMovingFrame{motionFrameNumber_, moving_.Damage()};
-}
-
-void TSlideshow::WriteGifStats(TGifStats stats) {
-    if (setup_.StatsFile.empty()) return;
-    stats.Slot = motionSlot_;
-    std::string error;
-    if (!AppendStatsLine(setup_.StatsFile, StatsJsonLine(stats), &error))
-        std::cerr << "The GIF statistics could not be written: " << error << std::endl;
-}
-
-void TSlideshow::StopGif() {
-    if (motionSlot_ >= 0) {
-        const std::int32_t slot = motionSlot_;
-        try {
-            // The picture as last seen stays: the next transition starts from it.
-            if (!setup_.StopRequested->load()) {
-                PanZoomFrame(true);
-                std::swap(cleanFrames_[slot], motionFrame_);
-            }
-        } catch (const std::exception& e) {
-            ReportFailure("The moving slide could not be stopped where it was", e);
-        }
-        if (std::optional<TGifStats> stats = moving_.Stop(NowMs())) WriteGifStats(*stats);
-        motionSlot_ = -1;
-        if (setup_.Clock) setup_.Clock->Invalidate(slot);
-    }
-    gifDecoder_.reset();
 }
 
 void TSlideshow::TransitionEnded() {
@@ -497,56 +398,6 @@ void TSlideshow::ApplyItemChanges() {
                        !engine_->TransitionRunning() && !media_->VideoPlaying() &&
                        shownItem_ >= 0 && !(setup_.PresentationMode && !playing_);
     if (still && ItemCount() >= 2 && !setup_.StopRequested->load()) StartSlideTimer(interval_);
-}
-
-void TSlideshow::SuspendTimer() {
-    if (suspended_) return;
-    if (timer_.isActive()) resumeInterval_ = interval_;
-    timer_.stop();
-    suspended_ = true;
-}
-
-void TSlideshow::ResumeTimer() {
-    if (!suspended_) return;
-    suspended_ = false;
-    if (const std::optional<std::int32_t> interval = std::exchange(resumeInterval_, std::nullopt))
-        StartSlideTimer(*interval);
-}
-
-void TSlideshow::Play() {
-    playing_ = true;
-    if (!engine_->TransitionRunning()) StartSlideTimer(1);
-}
-
-void TSlideshow::Pause() {
-    playing_ = false;
-    timer_.stop();
-    resumeInterval_.reset();
-    // A change the timer asked for before the pause is dropped with the timer.
-    if (phase_ == TShowPhase::TransitionChangeDue) phase_ = TShowPhase::Transition;
-    if (phase_ == TShowPhase::WaitingForSlide) phase_ = TShowPhase::Standing;
-    engine_->RequestAbort();
-}
-
-void TSlideshow::EndTransitionNow() {
-    if (!engine_->Active()) return;
-    engine_->RequestAbort();
-    engine_->Advance(NowMs());  // the final frame, then the completion
-}
-
-void TSlideshow::Next() {
-    StopGif();
-    EndTransitionNow();
-    StartSlideTimer(1);
-}
-
-void TSlideshow::Back() {
-    EndTransitionNow();
-    scheduler_.ItemCounter = scheduler_.PreviousCounter;
-    scheduler_.BackRequested = true;
-    ChooseNext();
-    RequestNextSlide();
-    StartSlideTimer(1);
 }
 
 }  // namespace lumivale

@@ -20,13 +20,14 @@
 #include "settings/SaverConfig.h"
 #include "slideshow/Backgrounds.h"
 #include "slideshow/MediaItems.h"
-#include "slideshow/MovingSlide.h"
+#include "slideshow/MovingSlideFrame.h"
 #include "slideshow/PanZoom.h"
 #include "slideshow/Preloader.h"
 #include "slideshow/Scheduler.h"
 #include "slideshow/ShowPhase.h"
 #include "slideshow/TransitionStats.h"
 #include "transitions/TransitionEngine.h"
+#include "transitions/TransitionFrame.h"
 
 namespace lumivale {
 
@@ -62,10 +63,12 @@ struct TSlideshowSetup {
     std::function<void(TBitmap32& frame, const TRect& clip)> DrawStaticOverlaysWithin;
     // The item's enter sound starts (items with one, when sounds are not muted).
     std::function<void(std::int32_t enterSoundIndex)> LoadEnterSound;
-    // The main monitor's window (the Flash player's panel goes on it), and a trace point for
-    // the first frame of a Flash item on screen.
+    // The main monitor's window (the Flash player's panel goes on it; nullptr: Flash items are
+    // passed over), a trace point for the first frame of a Flash item on screen, and a movie's
+    // script command "quit", which ends the saver.
     QWidget* MediaParent = nullptr;
     std::function<void(std::int32_t item)> FlashShown;
+    std::function<void()> FlashQuit;
 };
 
 // A moving slide's frame as the windows compose it: its number, counted across slides (it jumps
@@ -116,11 +119,20 @@ class TSlideshow final : public QObject, private TAnimation {
     // Video and Flash items on the main monitor.
     TMediaItems& Media() { return *media_; }
     bool SlideMoving() const { return motionSlot_ >= 0; }
-    const TPanZoomMotion& Motion() const { return moving_.Motion(); }
+    const TPanZoomMotion& Motion() const { return movingFrame_.Motion(); }
     // The windows compose the moving slide themselves (ComposeMovingSlide): its frames are not
     // drawn into a bitmap at each tick, but for the last one, which the next transition starts
     // from, and when a window asks for one it cannot compose.
-    void SetMovingSlideComposedByCaller(bool composed) { movingComposed_ = composed; }
+    void SetMovingSlideComposedByCaller(bool composed) {
+        movingFrame_.SetComposedByCaller(composed);
+    }
+    // What the slot's window shows under the animated overlays, as a frame source: the video
+    // frame, the moving slide, the running transition or the standing slide; nullptr before
+    // the slot's first slide. Valid until the slideshow next changes.
+    TFrameSource* Source(std::int32_t slot);
+    // The frames are composed where they are shown (every monitor's, through Source): the
+    // transition's and the moving slide's are then not drawn whole at each frame.
+    void SetComposedByCaller(bool composed);
     // Composes the part `rect` of the slot's moving slide and its static overlays straight into
     // dest, a bitmap of the slide's size. False when the slot shows no moving slide that way or
     // dest has another size: then DisplayBuffer(slot) holds the current frame.
@@ -140,14 +152,10 @@ class TSlideshow final : public QObject, private TAnimation {
     // Aborts a running transition and shows its final frame at once.
     void EndTransitionNow();
     // The moving slide: AnimateGif sets up the motion (and GIF playback) of the slide just
-    // shown on the slot changed last; PanZoomFrame draws one frame of it; StopGif draws the
-    // last one, which stays as the slot's slide for the next transition to start from.
-    // PanZoomFrame tells whether it drew: a GIF standing on one of its frames is not drawn
-    // again.
+    // shown on the slot changed last; StopGif draws its last frame, which stays as the slot's
+    // slide for the next transition to start from.
     void AnimateGif();
-    bool PanZoomFrame(bool final);
-    // Draws the moving slide's current frame into its bitmap.
-    void DrawMovingFrame();
+    bool MovingFrameShown(std::int32_t slot) const;
     void WriteGifStats(TGifStats stats);
     void LoadImage(std::int32_t index, bool desktopStart);
     void LoadMediaItem(std::int32_t index, ItemKind kind, TPreparedSlide& prepared);
@@ -193,20 +201,18 @@ class TSlideshow final : public QObject, private TAnimation {
     std::unique_ptr<TGifDecoder> gifDecoder_;
     TGifFrameLayout gifLayout_;
     std::int32_t gifFirstDelayMs_ = 100;
-    // The moving slide, the frame it is drawn into, and the slot it moves on.
-    TMovingSlide moving_;
-    TBitmap32 motionFrame_;
+    // The moving slide as its frames are shown, and the slot it moves on.
+    TMovingSlideFrame movingFrame_;
     std::int32_t motionSlot_ = -1;
-    bool movingComposed_ = false;
-    // The number of the moving slide's current frame, and of the one its bitmap holds.
-    std::uint64_t motionFrameNumber_ = 0;
-    std::uint64_t motionFrameDrawn_ = 0;
     // Frame statistics of the running transition (with a statistics file only).
     TTransitionStats stats_;
     bool statsTickPending_ = false;
     std::uint64_t statsFramesAtStart_ = 0;
     std::uint32_t statsStartMs_ = 0;
     std::unique_ptr<TTransitionEngine> engine_;
+    // The frame sources the slots show.
+    std::array<TStillFrame, MaxMonitors> stills_;
+    TTransitionFrame transitionFrame_{*engine_};
     std::unique_ptr<TImageLoaderThread> preloader_;
     std::unique_ptr<TMediaItems> media_;  // last: its player stops first
 };

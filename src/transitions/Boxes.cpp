@@ -2,7 +2,6 @@
 // to nothing inside the incoming one.
 #include <cstring>
 
-#include "platform/Clock.h"
 #include "transitions/Families.h"
 #include "transitions/FamilyLoop.h"
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Clock.h"
 #include "transitions/Families.h"
 #include "transitions/FamilyLoop.h"
 #include "transitions/TransitionEngine.h"

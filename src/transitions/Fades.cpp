@@ -1,7 +1,6 @@
 // Effects 115 and 116: the crossfade, and the fade through black.
 #include <algorithm>
 
-#include "platform/Clock.h"
 #include "render/PixelRows.h"
 #include "transitions/Families.h"
 #include "transitions/FamilyLoop.h"

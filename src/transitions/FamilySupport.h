@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "transitions/FamilyLoop.h"
 #include "transitions/QuadDraw.h"
 #include "transitions/ShapeMask.h"

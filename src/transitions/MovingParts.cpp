@@ -4,7 +4,6 @@
 #include <cfenv>
 #include <cmath>
 
-#include "platform/Clock.h"
 
 namespace lumivale {
 namespace {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Clock.h"
 #include "transitions/EffectCatalogue.h"
 #include "transitions/QuadDraw.h"
 #include "transitions/TransitionEngine.h"

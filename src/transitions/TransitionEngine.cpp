@@ -49,6 +49,10 @@ bool TTransitionEngine::StartTransition(TFramePresenter present, TBitmap32 newIm
                                         std::int32_t duration, TBitmap32 oldImage,
                                         TCompletion onDone, TColor32 background) {
     const std::uint32_t now = NowMs();
+    // The generator is the show's, shared with the slideshow. Seeded from the clock here, each
+    // transition's draws (the effect for a number out of range, the order of pieces, random
+    // shapes) depend on when it starts and not on how many numbers the slideshow drew before
+    // it; on a renderer's virtual clock they stay the same for one seed.
     random_.Seed(now);
     frameNow_ = now;
     stopRequested_ = false;

@@ -1,5 +1,4 @@
 // Effects 103 to 114: the incoming picture grows out of a point or an edge.
-#include "platform/Clock.h"
 #include "transitions/Families.h"
 #include "transitions/FamilyLoop.h"
 #include "transitions/TurnLayouts.h"

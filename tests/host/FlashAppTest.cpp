@@ -1,8 +1,10 @@
 // Flash items of the real saver under Xvfb, played by our Flash player (Ruffle in a web view, in
-// a process of its own): the movie's background on screen, then the next item; "quit" ending
-// the item; Duration -1 and -2 holding the slide timer off; a movie that cannot load passed
-// over; the web engine only in the player's process, which starts while the slide before the
-// item shows, ends with the item and with the saver, and whose crash passes the item over.
+// a process of its own): the movie's background on screen until it stops, then the next item;
+// what each Duration holds and what ends it; "quit" ending the saver; the mouse over the movie
+// the movie's or the saver's by "ExitMouseMove", the keys always the saver's; a movie that
+// cannot load passed over, and every Flash item in a display hack; the web engine only in the
+// player's process, which starts while the slide before the item shows, ends with the item and
+// with the saver, and whose crash passes the item over.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,12 +17,12 @@
 #include <sstream>
 #include <thread>
 
+#include "flash/SwfHeader.h"
+#include "flash/SwfMovies.h"
 #include "host/PictureItems.h"
 #include "host/SaverProcess.h"
-#include "host/SwfMovies.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
-#include "slideshow/SwfHeader.h"
 
 namespace lumivale::test {
 namespace {
@@ -43,203 +45,6 @@ ItemSpec Flash(const std::vector<std::uint8_t>& movie, std::int32_t duration) {
 bool Near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
            std::abs(qBlue(a) - qBlue(b)) < 24;
-}
-
-class FlashApp : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const std::filesystem::path folder = LUMIVALE_FLASH_DIR;
-        if (!std::filesystem::exists(folder / "lumivale-flash.so"))
-            GTEST_SKIP() << "the build has no Flash player (Qt WebEngine missing)";
-        if (!std::filesystem::exists(folder / "ruffle" / "ruffle.js"))
-            GTEST_SKIP() << "Ruffle is not in the build (scripts/deps.sh fetches it)";
-        x_ = std::make_unique<Xvfb>(std::vector<std::string>{"320x240x24"});
-        if (!x_->Ok()) GTEST_SKIP() << "needs Xvfb";
-    }
-    PackageDescription Description() const {
-        PackageDescription d = EmptyDescription("Flash Test");
-        d.Settings.Seconds = 30;
-        d.Settings.ExitESC = 1;
-        d.Settings.Mute = 1;
-        d.Settings.Stretch = 1;   // the movie over the whole monitor
-        d.Strings.S[17].clear();  // no effects
-        return d;
-    }
-    std::map<std::string, std::string> Env(const std::string& flashFolder = LUMIVALE_FLASH_DIR) {
-        std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"},
-                                                  {"DISPLAY", x_->Display()},
-                                                  {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                                                  {"XDG_RUNTIME_DIR", dir_.Path().string()},
-                                                  {"HOME", dir_.Path().string()},
-                                                  {"LUMIVALE_FLASH_DIR", flashFolder}};
-        // The web engine's sandbox refuses to run as root: only tests turn it off.
-        if (geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
-        return env;
-    }
-    // The screen's middle pixel (of the display's first screen, or of the one named).
-    QRgb Middle(const std::string& name, std::string screen = {}) {
-        const auto file = dir_ / (name + ".png");
-        if (screen.empty()) screen = x_->Display();
-        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, file.string()}, screen) !=
-            0)
-            return 0;
-        const QImage image(QString::fromStdString(file.string()));
-        return image.isNull() ? 0 : image.pixel(160, 120);
-    }
-    // Looks at the screen until its middle shows `colour` (bounded).
-    bool WaitForColour(QRgb colour, const std::string& name, const std::string& screen = {}) {
-        for (int i = 0; i < 40; ++i) {
-            if (Near(Middle(name, screen), colour)) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
-    ScratchDir dir_;
-    std::unique_ptr<Xvfb> x_;
-};
-
-TEST_F(FlashApp, TheMovieShowsItsBackgroundUntilItQuitsThenTheNextItemFollows) {
-    for (const bool packed : {false, true}) {
-        const QRgb colour = packed ? kGreen : kOrange;
-        PackageDescription d = Description();
-        // Two seconds of frames, then the movie asks to quit; only that ends it (Duration -1).
-        d.Items.push_back(Flash(WriteSwf({.Background = colour & 0xFFFFFF,
-                                          .Frames = 48,
-                                          .QuitAtLastFrame = true,
-                                          .Packed = packed}),
-                                -1));
-        d.Items.push_back(Picture(kBlue));
-        const auto exe = MakeSaver(dir_, "saver", d);
-        SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
-        EXPECT_TRUE(WaitForColour(colour, "movie")) << packed << saver.Stderr();
-        ASSERT_TRUE(WaitForTracedSlides(saver, 2, 30s)) << saver.Stderr();
-        EXPECT_EQ(TracedSlides(saver)[1], "1 0");
-        EXPECT_TRUE(WaitForColour(kBlue, "picture")) << saver.Stderr();
-        EXPECT_TRUE(saver.Running());
-    }
-}
-
-TEST_F(FlashApp, ATransparentMovieLetsTheSlideShowThrough) {
-    PackageDescription d = Description();
-    d.Settings.BackgroundColor = 0x0000A000;  // the slide under the movie: green
-    d.Settings.BackgroundColor2 = 0x0000A000;
-    ItemSpec movie = Flash(WriteSwf({.Background = 0xFF8000, .Frames = 48}), -2);
-    movie.Record.FlashTransparent = 1;
-    d.Items.push_back(movie);
-    d.Items.push_back(Picture(kBlue));
-    const auto exe = MakeSaver(dir_, "saver", d);
-    SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
-    // The movie's own background is not drawn: the slide shows, not orange, nor black.
-    EXPECT_TRUE(WaitForColour(kGreen, "under the movie")) << std::hex << Middle("last");
-}
-
-TEST_F(FlashApp, TheMouseAndTheKeysOverTheMovieStayTheSavers) {
-    if (const auto m = Missing({"xdotool"}); !m.empty()) GTEST_SKIP() << m;
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "200", "200"}, x_->Display()), 0);
-    PackageDescription d = Description();
-    d.Settings.ExitKeyboard = 1;
-    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));  // over the whole monitor
-    d.Items.push_back(Picture(kBlue));
-    const auto exe = MakeSaver(dir_, "saver", d);
-    SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
-    ASSERT_TRUE(WaitForColour(kOrange, "movie"));
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "100", "100"}, x_->Display()), 0);
-    EXPECT_TRUE(saver.WaitForLog("Trace Input MouseMove 100 100", 10s)) << saver.Stderr();
-    // No window manager: the keys go to the window under the pointer, which is the saver's.
-    ASSERT_EQ(RunTool({"xdotool", "key", "a"}, x_->Display()), 0);
-    EXPECT_EQ(saver.WaitForExit(10s), 0) << saver.Stderr();
-}
-
-TEST_F(FlashApp, QuitEndsTheItemWhateverItsDuration) {
-    for (const std::int32_t duration : {60, -2}) {
-        PackageDescription d = Description();
-        d.Items.push_back(Flash(WriteSwf({.Frames = 24, .QuitAtLastFrame = true}), duration));
-        d.Items.push_back(Picture(kBlue));
-        const auto exe = MakeSaver(dir_, "saver", d);
-        SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
-        EXPECT_TRUE(WaitForTracedSlides(saver, 2, 30s)) << duration << saver.Stderr();
-        EXPECT_TRUE(saver.Running());
-    }
-}
-
-TEST_F(FlashApp, ThePositiveDurationEndsTheMovie) {
-    PackageDescription d = Description();
-    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), 2));
-    d.Items.push_back(Picture(kBlue));
-    const auto exe = MakeSaver(dir_, "saver", d);
-    SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(WaitForTracedSlides(saver, 1, 30s)) << saver.Stderr();
-    // Its Duration (2 s), long before "Seconds" (30 s), brings the picture.
-    EXPECT_TRUE(WaitForTracedSlides(saver, 2, 20s)) << saver.Stderr();
-}
-
-TEST_F(FlashApp, NegativeDurationsAreNotEndedByTheSlideTimer) {
-    for (const std::int32_t duration : {-1, -2}) {
-        PackageDescription d = Description();
-        d.Settings.Seconds = 1;
-        d.Items.push_back(Flash(WriteSwf({.Frames = 48}), duration));
-        d.Items.push_back(Picture(kBlue));
-        const auto exe = MakeSaver(dir_, "saver", d);
-        SaverProcess saver(dir_, exe, {"/s"}, Env());
-        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
-        // Three times "Seconds" later the movie is still the item on screen.
-        std::this_thread::sleep_for(3s);
-        EXPECT_EQ(TracedSlides(saver).size(), 1u) << duration;
-        EXPECT_TRUE(Near(Middle("held"), kOrange)) << duration << saver.Stderr();
-    }
-}
-
-TEST_F(FlashApp, MoviesThatCannotPlayArePassedOver) {
-    // The header and its stage size read, the movie does not: the player finds it broken.
-    const std::vector<std::uint8_t> broken = WriteBrokenPackedSwf({});
-    ASSERT_TRUE(ReadSwfFrameSize(broken));
-    for (const auto& movie : {broken, Bytes("FWS\x08 not a movie")}) {
-        PackageDescription d = Description();
-        d.Items.push_back(Flash(movie, -2));
-        d.Items.push_back(Picture(kBlue));
-        const auto exe = MakeSaver(dir_, "saver", d);
-        SaverProcess saver(dir_, exe, {"/s"}, Env());
-        EXPECT_TRUE(WaitForTracedSlides(saver, 2, kPlayerStart)) << saver.Stderr();
-        EXPECT_NE(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
-        EXPECT_TRUE(saver.Running());
-    }
-}
-
-TEST_F(FlashApp, WithoutThePlayerFlashItemsArePassedOverWithOneLine) {
-    PackageDescription d = Description();
-    d.Items.push_back(Flash(WriteSwf({}), 10));
-    d.Items.push_back(Flash(WriteSwf({}), 10));
-    d.Items.push_back(Picture(kBlue));
-    const auto exe = MakeSaver(dir_, "saver", d);
-    SaverProcess saver(dir_, exe, {"/s"}, Env((dir_ / "nothing here").string()));
-    ASSERT_TRUE(WaitForTracedSlides(saver, 3, 15s)) << saver.Stderr();
-    const std::string err = saver.Stderr();
-    const auto first = err.find("Flash items are passed over");
-    ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find("Flash items are passed over", first + 1), std::string::npos) << err;
-}
-
-TEST_F(FlashApp, TheOtherMonitorKeepsItsSlideWhileAMovieShowsOnTheMainOne) {
-    x_ = std::make_unique<Xvfb>(std::vector<std::string>{"320x240x24", "320x240x24"});
-    ASSERT_TRUE(x_->Ok()) << x_->Failure();
-    PackageDescription d = Description();
-    d.Settings.Seconds = 3;
-    d.Settings.StartWithFirstItem = 1;
-    d.Items.push_back(Picture(kBlue));   // the main monitor
-    d.Items.push_back(Picture(kGreen));  // the second
-    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));
-    const auto exe = MakeSaver(dir_, "saver", d);
-    SaverProcess saver(dir_, exe, {"/s"}, Env());
-    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 2", kPlayerStart)) << saver.Stderr();
-    EXPECT_EQ(TracedSlides(saver), (std::vector<std::string>{"0 0", "1 1", "2 0"}));
-    EXPECT_TRUE(WaitForColour(kOrange, "main", x_->Display() + ".0")) << saver.Stderr();
-    EXPECT_TRUE(WaitForColour(kGreen, "second", x_->Display() + ".1"))
-        << std::hex << Middle("second", x_->Display() + ".1");
 }
 
 // The libraries of the running process, from its memory map.
@@ -303,6 +108,259 @@ pid_t PlayerOf(pid_t saver) {
     return 0;
 }
 
+class FlashApp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::filesystem::path folder = LUMIVALE_FLASH_DIR;
+        if (!std::filesystem::exists(folder / "lumivale-flash.so"))
+            GTEST_SKIP() << "the build has no Flash player (Qt WebEngine missing)";
+        if (!std::filesystem::exists(folder / "ruffle" / "ruffle.js"))
+            GTEST_SKIP() << "Ruffle is not in the build (scripts/deps.sh fetches it)";
+        x_ = std::make_unique<Xvfb>(std::vector<std::string>{"320x240x24"});
+        if (!x_->Ok()) GTEST_SKIP() << "needs Xvfb";
+    }
+    PackageDescription Description() const {
+        PackageDescription d = EmptyDescription("Flash Test");
+        d.Settings.Seconds = 30;
+        d.Settings.ExitESC = 1;
+        d.Settings.Mute = 1;
+        d.Settings.Stretch = 1;   // the movie over the whole monitor
+        d.Strings.S[17].clear();  // no effects
+        return d;
+    }
+    std::map<std::string, std::string> Env(const std::string& flashFolder = LUMIVALE_FLASH_DIR) {
+        std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "xcb"},
+                                                  {"DISPLAY", x_->Display()},
+                                                  {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                                                  {"XDG_RUNTIME_DIR", dir_.Path().string()},
+                                                  {"HOME", dir_.Path().string()},
+                                                  {"LUMIVALE_FLASH_DIR", flashFolder}};
+        // The web engine's sandbox refuses to run as root: only tests turn it off.
+        if (geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+        return env;
+    }
+    // The screen's middle pixel (of the display's first screen, or of the one named).
+    QRgb Middle(const std::string& name, std::string screen = {}) {
+        const auto file = dir_ / (name + ".png");
+        if (screen.empty()) screen = x_->Display();
+        if (RunTool({"env", "QT_QPA_PLATFORM=xcb", LUMIVALE_SCREENSHOT, file.string()}, screen) !=
+            0)
+            return 0;
+        const QImage image(QString::fromStdString(file.string()));
+        return image.isNull() ? 0 : image.pixel(160, 120);
+    }
+    // Looks at the screen until its middle shows `colour` (bounded).
+    bool WaitForColour(QRgb colour, const std::string& name, const std::string& screen = {}) {
+        for (int i = 0; i < 40; ++i) {
+            if (Near(Middle(name, screen), colour)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<Xvfb> x_;
+};
+
+TEST_F(FlashApp, TheMovieShowsItsBackgroundUntilItStopsThenTheNextItemFollows) {
+    for (const bool packed : {false, true}) {
+        const QRgb colour = packed ? kGreen : kOrange;
+        PackageDescription d = Description();
+        // A second of frames, then the movie stops; only that ends it (Duration -1).
+        d.Items.push_back(Flash(WriteSwf({.Background = colour & 0xFFFFFF,
+                                          .Frames = 48,
+                                          .StopAtFrame = 24,
+                                          .Packed = packed}),
+                                -1));
+        d.Items.push_back(Picture(kBlue));
+        const auto exe = MakeSaver(dir_, "saver", d);
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+        EXPECT_TRUE(WaitForColour(colour, "movie")) << packed << saver.Stderr();
+        ASSERT_TRUE(WaitForTracedSlides(saver, 2, 30s)) << saver.Stderr();
+        EXPECT_EQ(TracedSlides(saver)[1], "1 0");
+        EXPECT_TRUE(WaitForColour(kBlue, "picture")) << saver.Stderr();
+        EXPECT_TRUE(saver.Running());
+    }
+}
+
+TEST_F(FlashApp, ATransparentMovieLetsTheSlideShowThrough) {
+    PackageDescription d = Description();
+    d.Settings.BackgroundColor = 0x0000A000;  // the slide under the movie: green
+    d.Settings.BackgroundColor2 = 0x0000A000;
+    ItemSpec movie = Flash(WriteSwf({.Background = 0xFF8000, .Frames = 48}), -2);
+    movie.Record.FlashTransparent = 1;
+    d.Items.push_back(movie);
+    d.Items.push_back(Picture(kBlue));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+    // The movie's own background is not drawn: the slide shows, not orange, nor black.
+    EXPECT_TRUE(WaitForColour(kGreen, "under the movie")) << std::hex << Middle("last");
+}
+
+TEST_F(FlashApp, TheMouseReachesTheMovieOnlyWithMouseMoveExitOffAndTheKeysStayTheSavers) {
+    if (const auto m = Missing({"xdotool"}); !m.empty()) GTEST_SKIP() << m;
+    struct Case {
+        bool MouseMoveExit;
+        bool ButtonExit;
+        std::vector<std::string> Input;  // xdotool's words, over the movie
+        const char* SaverSaw;            // the saver's trace of it; nullptr: it saw nothing
+    };
+    // The movie quits on a mouse button, so that only it ends the saver where the saver's own
+    // exit rules would not.
+    const Case cases[] = {
+        {false, false, {"click", "1"}, nullptr},  // the movie's, not the saver's
+        {true, true, {"click", "1"}, "Trace Input ButtonDown Left"},
+        {false, false, {"key", "a"}, "Trace Input KeyDown Other"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunTool({"xdotool", "mousemove", "200", "200"}, x_->Display()), 0);
+        PackageDescription d = Description();
+        d.Settings.ExitMouseMove = c.MouseMoveExit;
+        d.Settings.ExitMouseButton = c.ButtonExit;
+        d.Settings.ExitKeyboard = 1;
+        // Over the whole monitor, held until the saver ends.
+        d.Items.push_back(Flash(WriteSwf({.Frames = 48, .QuitOnMouseDown = true}), -2));
+        d.Items.push_back(Picture(kBlue));
+        const auto exe = MakeSaver(dir_, "saver", d);
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+        ASSERT_TRUE(WaitForColour(kOrange, "movie"));
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), c.Input.begin(), c.Input.end());
+        ASSERT_EQ(RunTool(command, x_->Display()), 0);
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << c.Input[0] << " " << saver.Stderr();
+        if (c.SaverSaw)
+            EXPECT_TRUE(saver.Logged(c.SaverSaw)) << testing::PrintToString(saver.Log());
+        else
+            EXPECT_EQ(saver.CountLogged("Trace Input ButtonDown"), 0u)
+                << testing::PrintToString(saver.Log());
+    }
+}
+
+// The movie's script command "quit" ends the saver as a user's input does (its exit address
+// opens), in full screen and in presentation mode, whatever the item's Duration.
+TEST_F(FlashApp, QuitEndsTheSaver) {
+    struct Case {
+        bool Presentation;
+        std::int32_t Duration;
+    };
+    for (const Case c : {Case{false, 60}, Case{false, -2}, Case{true, -1}}) {
+        PackageDescription d = Description();
+        d.Settings.AllowPresentationMode = 1;
+        d.Strings.S[11] = "https://example.org/goodbye";  // ExitUrl
+        d.Items.push_back(Flash(WriteSwf({.Frames = 24, .QuitAtLastFrame = true}), c.Duration));
+        d.Items.push_back(Picture(kBlue));
+        const auto exe = MakeSaver(dir_, c.Presentation ? "Show.exe" : "saver", d);
+        SaverProcess saver(
+            dir_, exe, c.Presentation ? std::vector<std::string>{} : std::vector<std::string>{"/s"},
+            Env());
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+        EXPECT_EQ(saver.WaitForExit(30s), 0) << c.Duration << saver.Stderr();
+        EXPECT_EQ(TracedSlides(saver).size(), 1u) << c.Duration;
+        EXPECT_TRUE(saver.Logged("OpenAddress https://example.org/goodbye")) << c.Presentation;
+    }
+}
+
+// What ends a Flash item, by its Duration: a positive one (or the movie's stop before it), the
+// movie's stop with -1; with -2 only the saver's end. A held item outlasts three times "Seconds".
+TEST_F(FlashApp, EachDurationHoldsOrEndsTheMovie) {
+    struct Case {
+        std::int32_t Duration;
+        int StopAtFrame;  // 0: the movie loops
+        bool Held;
+    };
+    const Case cases[] = {
+        {2, 0, false},    // its Duration, long before "Seconds"
+        {60, 12, false},  // the movie stops first
+        {-1, 12, false}, {-1, 0, true}, {-2, 0, true}, {-2, 12, true},
+    };
+    for (const Case& c : cases) {
+        PackageDescription d = Description();
+        d.Settings.Seconds = c.Held ? 1 : 30;
+        d.Items.push_back(
+            Flash(WriteSwf({.Frames = 48, .StopAtFrame = c.StopAtFrame}), c.Duration));
+        d.Items.push_back(Picture(kBlue));
+        const auto exe = MakeSaver(dir_, "saver", d);
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 0", kPlayerStart)) << saver.Stderr();
+        const std::string label =
+            std::to_string(c.Duration) + " stop at " + std::to_string(c.StopAtFrame);
+        if (!c.Held) {
+            EXPECT_TRUE(WaitForTracedSlides(saver, 2, 20s)) << label << saver.Stderr();
+            EXPECT_EQ(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
+            continue;
+        }
+        // Three times "Seconds", and a stopped movie's second, later it is still on screen.
+        std::this_thread::sleep_for(3s);
+        EXPECT_EQ(TracedSlides(saver).size(), 1u) << label;
+        EXPECT_TRUE(Near(Middle("held"), kOrange)) << label << saver.Stderr();
+    }
+}
+
+TEST_F(FlashApp, MoviesThatCannotPlayArePassedOver) {
+    // The header and its stage size read, the movie does not: the player finds it broken.
+    const std::vector<std::uint8_t> broken = WriteBrokenPackedSwf({});
+    ASSERT_TRUE(ReadSwfFrameSize(broken));
+    for (const auto& movie : {broken, Bytes("FWS\x08 not a movie")}) {
+        PackageDescription d = Description();
+        d.Items.push_back(Flash(movie, -2));
+        d.Items.push_back(Picture(kBlue));
+        const auto exe = MakeSaver(dir_, "saver", d);
+        SaverProcess saver(dir_, exe, {"/s"}, Env());
+        EXPECT_TRUE(WaitForTracedSlides(saver, 2, kPlayerStart)) << saver.Stderr();
+        EXPECT_NE(saver.Stderr().find("passed over"), std::string::npos) << saver.Stderr();
+        EXPECT_TRUE(saver.Running());
+    }
+}
+
+// Without the player, and in a display hack (which has no window of ours to put its panel on),
+// Flash items are passed over, said once.
+TEST_F(FlashApp, WithoutThePlayerOrInADisplayHackFlashItemsArePassedOverWithOneLine) {
+    struct Case {
+        std::vector<std::string> Arguments;
+        bool Player;
+        const char* Why;
+    };
+    const Case cases[] = {{{"/s"}, false, "no Flash player"},
+                          {{"--root"}, true, "no window to show them on"}};
+    for (const Case& c : cases) {
+        PackageDescription d = Description();
+        d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -1));
+        d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));
+        d.Items.push_back(Picture(kBlue));
+        const auto exe = MakeSaver(dir_, "saver", d);
+        SaverProcess saver(dir_, exe, c.Arguments,
+                           c.Player ? Env() : Env((dir_ / "nothing here").string()));
+        ASSERT_TRUE(WaitForTracedSlides(saver, 3, 15s)) << saver.Stderr();
+        const std::string err = saver.Stderr();
+        const auto first = err.find("Flash items are passed over: ");
+        ASSERT_NE(first, std::string::npos) << err;
+        EXPECT_NE(err.find(c.Why, first), std::string::npos) << err;
+        EXPECT_EQ(err.find("Flash items are passed over", first + 1), std::string::npos) << err;
+        EXPECT_EQ(PlayerOf(saver.Pid()), 0);
+    }
+}
+
+TEST_F(FlashApp, TheOtherMonitorKeepsItsSlideWhileAMovieShowsOnTheMainOne) {
+    x_ = std::make_unique<Xvfb>(std::vector<std::string>{"320x240x24", "320x240x24"});
+    ASSERT_TRUE(x_->Ok()) << x_->Failure();
+    PackageDescription d = Description();
+    d.Settings.Seconds = 3;
+    d.Settings.StartWithFirstItem = 1;
+    d.Items.push_back(Picture(kBlue));   // the main monitor
+    d.Items.push_back(Picture(kGreen));  // the second
+    d.Items.push_back(Flash(WriteSwf({.Frames = 48}), -2));
+    const auto exe = MakeSaver(dir_, "saver", d);
+    SaverProcess saver(dir_, exe, {"/s"}, Env());
+    ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 2", kPlayerStart)) << saver.Stderr();
+    EXPECT_EQ(TracedSlides(saver), (std::vector<std::string>{"0 0", "1 1", "2 0"}));
+    EXPECT_TRUE(WaitForColour(kOrange, "main", x_->Display() + ".0")) << saver.Stderr();
+    EXPECT_TRUE(WaitForColour(kGreen, "second", x_->Display() + ".1"))
+        << std::hex << Middle("second", x_->Display() + ".1");
+}
+
 TEST_F(FlashApp, TheWebEngineRunsOnlyInThePlayerProcess) {
     for (const bool flash : {false, true}) {
         PackageDescription d = Description();
@@ -340,6 +398,7 @@ TEST_F(FlashApp, ThePlayerProcessIsReadyBeforeItsItemAndEndsWithIt) {
     // The picture before the Flash item shows: its player starts meanwhile.
     pid_t player = 0;
     EXPECT_TRUE(WaitUntil([&] { return (player = PlayerOf(saver.Pid())) != 0; }, 10s));
+    EXPECT_EQ(TracedSlides(saver).size(), 1u) << "the player came only with its item";
     ASSERT_TRUE(saver.WaitForLog("Trace FlashShown 1", kPlayerStart))
         << testing::PrintToString(TracedSlides(saver)) << saver.Stderr();
     EXPECT_EQ(PlayerOf(saver.Pid()), player);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 
 #include "PresentedWindow.h"
 #include "host/MonitorPresenter.h"
 #include "platform/Clock.h"
+#include "transitions/TransitionFrame.h"
 
 namespace lumivale {
 namespace {
@@ -25,24 +28,46 @@ TBitmap32 Filled(std::int32_t w, std::int32_t h, std::uint32_t argb) {
 // A monitor that shows a standing frame, or whatever transition the function gives; nothing
 // drawn over it unless a test adds it.
 TMonitorSources FrameSources(const TBitmap32& frame) {
-    return {.Frame = [&frame] { return &frame; },
-            .Transition = [] { return nullptr; },
-            .Compose = {},
-            .Composed = {},
+    auto still = std::make_shared<TStillFrame>(&frame);
+    return {.Source = [still] { return still.get(); },
             .DrawOverlays = {},
             .DrawOver = {},
             .DrawsOver = {}};
 }
 
 TMonitorSources TransitionSources(std::function<TTransitionEngine*()> transition) {
-    return {.Frame = [] { return nullptr; },
-            .Transition = std::move(transition),
-            .Compose = {},
-            .Composed = {},
+    auto frame = std::make_shared<std::optional<TTransitionFrame>>();
+    return {.Source = [transition = std::move(transition), frame]() -> TFrameSource* {
+                TTransitionEngine* engine = transition();
+                if (!engine) return nullptr;
+                if (!*frame) frame->emplace(*engine);
+                return &**frame;
+            },
             .DrawOverlays = {},
             .DrawOver = {},
             .DrawsOver = {}};
 }
+
+// A source that draws its frames itself: a 10-pixel box at BoxX on grey, writing only the part
+// asked for; its numbers and damage are the test's.
+struct BoxSource final : TFrameSource {
+    std::uint64_t number = 7;
+    int boxX = 10, composedPixels = 0;
+    TRect damage;
+    TBitmap32 stale{120, 80};  // never drawn: shown only scaled
+    TPoint Size() const override { return {120, 80}; }
+    TFrameId Current() const override { return {this, number}; }
+    TRect Damage() const override { return damage; }
+    void Compose(TBitmap32& dest, const TRect& rect, TBandWorkers*, bool) override {
+        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+            for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
+                const bool box = x >= boxX && x < boxX + 10 && y >= 30 && y < 40;
+                dest.SetPixel(x, y, TColor32(box ? 0xFFFF0000u : 0xFF808080u));
+                ++composedPixels;
+            }
+    }
+    const TBitmap32& Pixels() override { return stale; }
+};
 
 // A window whose transitions the test drives on a clock of its own, the frames composed by
 // the presenter.
@@ -147,29 +172,17 @@ TEST(MonitorPresenter, AStandingFrameWithoutOverlaysIsNotRepainted) {
 TEST(MonitorPresenter, ASourceThatComposesItselfRepaintsOnlyItsNextFramesDamage) {
     TBandWorkers bands;
     PresentedWindow window(bands);
-    // The bitmap stands for the frame but is never drawn: the source composes a 10-pixel box at
-    // boxX on grey, writing only the part asked for.
-    const TBitmap32 stale = Filled(120, 80, 0xFF000000);
-    std::uint64_t number = 7;
-    int boxX = 10, composedPixels = 0;
-    TRect damage;
-    TMonitorSources sources = FrameSources(stale);
+    BoxSource source;
+    std::uint64_t& number = source.number;
+    int& boxX = source.boxX;
+    int& composedPixels = source.composedPixels;
+    TRect& damage = source.damage;
+    TMonitorSources sources{
+        .Source = [&] { return &source; }, .DrawOverlays = {}, .DrawOver = {}, .DrawsOver = {}};
     bool notice = false;
     sources.DrawOver = [&](QPainter& painter) {
         if (notice) painter.fillRect(100, 0, 20, 10, Qt::blue);
         return notice;
-    };
-    sources.Compose = [&](TBitmap32& dest, const TRect& rect) {
-        for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
-            for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
-                const bool box = x >= boxX && x < boxX + 10 && y >= 30 && y < 40;
-                dest.SetPixel(x, y, TColor32(box ? 0xFFFF0000u : 0xFF808080u));
-                ++composedPixels;
-            }
-        return true;
-    };
-    sources.Composed = [&] {
-        return std::optional<TComposedFrame>(TComposedFrame{number, damage});
     };
     window.presenter.SetSources(std::move(sources));
     window.show();

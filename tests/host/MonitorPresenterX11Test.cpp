@@ -103,10 +103,8 @@ TEST(MonitorPresenterOnX11, TheScreenShowsTheFrameWithMovingOverlaysDrawnOnceOve
         }
         canvas.Blend(spot, 300 - tick * 9, 90 + tick);
     };
-    TMonitorSources sources{.Frame = [&frame] { return &frame; },
-                            .Transition = [] { return nullptr; },
-                            .Compose = {},
-                            .Composed = {},
+    TStillFrame still(&frame);
+    TMonitorSources sources{.Source = [&still] { return &still; },
                             .DrawOverlays = overlays,
                             .DrawOver = {},
                             .DrawsOver = {}};

@@ -43,14 +43,14 @@ TEST(SaverLayout, EachWindowIsOnItsOwnMonitorsScreenEvenWhereScreensOverlap) {
     };
     ASSERT_EQ(QGuiApplication::screens().size(), 3);
     ASSERT_TRUE(named("A") && named("B") && named("C"));
-    EXPECT_EQ(QGuiApplication::screens().at(w.MainMonitor), named("A"));
-    EXPECT_EQ(w.MonitorsUsed, 3);
+    EXPECT_EQ(QGuiApplication::screens().at(w.MainMonitor()), named("A"));
+    EXPECT_EQ(w.MonitorsUsed(), 3);
     EXPECT_EQ(w.screen(), named("A"));
     EXPECT_EQ(w.geometry(), QRect(0, 0, 1920, 1080));
     ASSERT_EQ(w.ExtraWindows().size(), 2u);
     for (const auto& extra : w.ExtraWindows()) {
         QScreen* expected =
-            QGuiApplication::screens().at(MonitorForSlot(extra->Slot(), w.MainMonitor));
+            QGuiApplication::screens().at(MonitorForSlot(extra->Slot(), w.MainMonitor()));
         EXPECT_EQ(extra->screen(), expected) << "slot " << extra->Slot();
         EXPECT_EQ(extra->windowHandle()->screen(), expected) << "slot " << extra->Slot();
         EXPECT_EQ(extra->geometry(), expected->geometry()) << "slot " << extra->Slot();

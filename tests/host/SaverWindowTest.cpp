@@ -81,9 +81,9 @@ TEST_F(SaverWindow, FullScreenCoversEachMonitorWithABorderlessWindow) {
     EXPECT_TRUE(extra.isVisible());
     EXPECT_EQ(extra.geometry(), QRect(1920, 0, 1280, 1024));
     EXPECT_TRUE(Borderless(extra));
-    EXPECT_EQ(w->MonitorsUsed, 2);
+    EXPECT_EQ(w->MonitorsUsed(), 2);
     EXPECT_TRUE(platform_->WasCalled("SetCursorShown 0"));
-    EXPECT_FALSE(w->CursorShown);
+    EXPECT_FALSE(w->CursorShown());
 }
 
 TEST_F(SaverWindow, EachWindowIsOnItsMonitorsOwnScreen) {
@@ -171,7 +171,7 @@ TEST_F(SaverWindow, DisableTwoMonitorsFromTheStoreLeavesTheOtherMonitorUncovered
     key.WriteInteger("DisableTwoMonitors", 1);
     ASSERT_TRUE(Store().SaveKey(key));
     auto w = Make({"/s"});
-    EXPECT_EQ(w->MonitorsUsed, 1);
+    EXPECT_EQ(w->MonitorsUsed(), 1);
     EXPECT_TRUE(w->ExtraWindows().empty());
 }
 

@@ -155,12 +155,42 @@ TEST(FeedParser, RefusesWhatIsNotAFeed) {
         "",
         "<html><body>not a feed</body></html>",
         "<rss><channel><item><title>cut",
-        // Every document type declaration is refused, so no entity is ever defined or fetched.
-        R"(<?xml version="1.0"?><!DOCTYPE rss SYSTEM "http://127.0.0.1:9/rss.dtd"><rss/>)",
-        R"(<?xml version="1.0"?><!DOCTYPE rss [<!ENTITY ext SYSTEM "file:///etc/passwd">]>
-           <rss><channel><item><title>&ext;</title></item></channel></rss>)",
     };
     for (const char* document : documents) EXPECT_THROW(ParseFeed(document), TXmlError) << document;
+}
+
+TEST(FeedParser, ADoctypeIsPassedOverUnlessItDeclaresSomething) {
+    // Only an internal subset can define an entity; the external part is never fetched.
+    struct Case {
+        const char* Doctype;
+        bool Read;
+    };
+    const Case cases[] = {
+        {R"(<!DOCTYPE rss PUBLIC "-//Netscape Communications//DTD RSS 0.91//EN"
+              "http://my.netscape.com/publish/formats/rss-0.91.dtd">)",
+         true},
+        {R"(<!DOCTYPE rss SYSTEM "http://127.0.0.1:9/rss.dtd">)", true},
+        {R"(<!DOCTYPE rss SYSTEM "http://127.0.0.1:9/[rss].dtd">)", true},  // a "[" in its quotes
+        {"<!DOCTYPE rss>", true},
+        {R"(<!DOCTYPE rss [<!ENTITY ext SYSTEM "file:///etc/passwd">]>)", false},
+        {R"(<!DOCTYPE rss SYSTEM "rss.dtd" [<!ENTITY t "text">]>)", false},
+        {R"(<!DOCTYPE rss [<!NOTATION n SYSTEM "n">]>)", false},
+        {"<!DOCTYPE rss [ ]>", false},
+    };
+    for (const Case& c : cases) {
+        const std::string document =
+            std::string("<?xml version=\"1.0\"?>") + c.Doctype +
+            "<rss version=\"0.91\"><channel><title>News</title><item><title>First</title>"
+            "<link>http://example.com/1</link></item></channel></rss>";
+        if (!c.Read) {
+            EXPECT_THROW(ParseFeed(document), TXmlError) << c.Doctype;
+            continue;
+        }
+        const auto entries = ParseFeed(document);
+        ASSERT_EQ(entries.size(), 1u) << c.Doctype;
+        EXPECT_EQ(entries[0].Title, "First");
+        EXPECT_EQ(entries[0].Link, "http://example.com/1");
+    }
 }
 
 TEST(FeedParser, RefusesEntityExpansionAtOnce) {

@@ -73,9 +73,15 @@ TEST(UpdateCommands, OnlyAnItemsRootGivesCommands) {
     EXPECT_TRUE(ParseUpdateCommands("<list><items><item/></items></list>").empty());
     EXPECT_THROW(ParseUpdateCommands("<items><item>"), TXmlError);
     EXPECT_THROW(ParseUpdateCommands("not xml"), TXmlError);
+    // A DOCTYPE that declares nothing is passed over; one that could define an entity is not.
     EXPECT_THROW(ParseUpdateCommands(R"(<!DOCTYPE items [<!ENTITY x SYSTEM "file:///etc/passwd">]>
                                         <items><item><url>&x;</url></item></items>)"),
                  TXmlError);
+    const auto listed = ParseUpdateCommands(
+        R"(<?xml version="1.0"?><!DOCTYPE items SYSTEM "http://127.0.0.1:9/items.dtd">)"
+        "<items><item><command>add</command><url>http://h/a.png</url></item></items>");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].Url, "http://h/a.png");
 }
 
 TEST(UpdateCommands, FileNameIsTheLastSegment) {

@@ -86,7 +86,8 @@ TEST(Install, TheDebianPackagesRecommendWhatTheSaverOpensAtRunTime) {
     };
     const std::string recommends = field(saver, "Recommends");
     for (const char* wanted :
-         {"libmpv2", "libfluidsynth3", "timgm6mb-soundfont | fluid-soundfont-gm"})
+         {"libmpv2", "libfluidsynth3", "timgm6mb-soundfont | fluid-soundfont-gm",
+          "qt6-image-formats-plugins"})
         EXPECT_NE(recommends.find(wanted), std::string::npos) << wanted << " in " << recommends;
     const std::string depends = field(saver, "Depends");
     for (const char* wanted : {"qt6-qpa-plugins", "libqt6gui6", "libqt6dbus6"})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
@@ -169,6 +170,41 @@ TEST(JpegDecoding, OtherPicturesKeepTheirAlphaAndAreNotCalledOpaque) {
     EXPECT_FALSE(DecodePictureInto(b, test::SaveImage(picture, "PNG")));
     ASSERT_EQ(b.Width(), 3);
     EXPECT_EQ(b.Pixel(2, 1), TColor32(0x80FF0000u));
+}
+
+// A phone's Display P3 picture is shown in sRGB: its pixels converted, whatever the decoder
+// (libjpeg's own for a JPEG, Qt's reader for a PNG or a turned JPEG), the colours of a picture
+// without a profile untouched.
+TEST(ColourProfiles, PicturesWithAProfileAreShownInSrgb) {
+    const QRgb colour = qRgb(200, 60, 50);
+    const QColorSpace p3(QColorSpace::DisplayP3);
+    const QRgb expected = p3.transformationToColorSpace(QColorSpace::SRgb).map(colour);
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(colour);
+    const auto plainJpeg = test::SaveImage(picture, "JPEG", 100);
+    picture.setColorSpace(p3);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        QRgb expected;
+        int tolerance;
+    } cases[] = {
+        {"P3 JPEG", test::SaveImage(picture, "JPEG", 100), expected, 3},
+        {"P3 PNG", test::SaveImage(picture, "PNG"), expected, 1},
+        {"JPEG without a profile", plainJpeg, colour, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap32 b;
+        DecodePictureInto(b, c.bytes);
+        const TColor32 shown = b.Pixel(16, 12);
+        const QImage viaQt = DecodePicture(c.bytes);
+        for (const QRgb got : {QRgb(shown.Argb), viaQt.pixel(16, 12)}) {
+            EXPECT_LE(std::abs(qRed(got) - qRed(c.expected)), c.tolerance) << std::hex << got;
+            EXPECT_LE(std::abs(qGreen(got) - qGreen(c.expected)), c.tolerance) << std::hex << got;
+            EXPECT_LE(std::abs(qBlue(got) - qBlue(c.expected)), c.tolerance) << std::hex << got;
+        }
+    }
 }
 
 // What is decoded is bounded by what is shown: large pictures and animation frames at the show

@@ -24,6 +24,9 @@ struct TFlashRequest {
     bool ExactFit = false;     // the movie is stretched over the panel, else letterboxed
     bool Mute = false;
     bool Disabled = false;  // takes no input: the mouse stays the saver's
+    // The movie counts as stopped (IsPlaying false) when its root timeline enters no frame for
+    // so long; 0: it is not watched (flash/SwfFrameWatch.h makes a movie say its frames).
+    std::int32_t StillMs = 0;
     // What lies under the panel, for a player whose panel cannot let the window show through
     // (a transparent movie in a window of another process): the panel's pixels, 4 bytes each
     // (blue, green, red, alpha), row after row; empty when not needed.
@@ -34,12 +37,17 @@ struct TFlashRequest {
     std::function<void()> FirstFrame;
     // The movie cannot be played (not a movie, the player failed); says why.
     std::function<void(const std::string& why)> Failed;
+    // Its root timeline stopped (a watched movie).
+    std::function<void()> Stopped;
+    // A key pressed or released over a panel of another process (a Qt key code): the keys stay
+    // the saver's.
+    std::function<void(int key, bool down)> Key;
 };
 
 class TFlashPlayer {
   public:
     virtual ~TFlashPlayer() = default;
-    // True from the start until the movie failed or quit.
+    // True from the start until the movie failed or stopped.
     virtual bool IsPlaying() const = 0;
 };
 

@@ -1,6 +1,8 @@
-#include "slideshow/FlashMessages.h"
+#include "flash/FlashMessages.h"
 
+#include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 namespace lumivale {
 namespace {
@@ -63,10 +65,32 @@ std::vector<std::string_view> Split(std::string_view line) {
     return words;
 }
 
+const TFlashVerbRow* RowNamed(std::string_view name) {
+    for (const TFlashVerbRow& row : kFlashVerbs)
+        if (row.Name == name) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
+const TFlashVerbRow& FlashVerbRow(TFlashVerb verb) {
+    const auto row = std::find_if(kFlashVerbs.begin(), kFlashVerbs.end(),
+                                  [verb](const TFlashVerbRow& r) { return r.Verb == verb; });
+    if (row == kFlashVerbs.end()) throw std::logic_error("a Flash verb without its row");
+    return *row;
+}
+
+std::size_t FlashWordCount(TFlashVerb verb) {
+    const std::string_view words = FlashVerbRow(verb).Words;
+    return words.empty() ? 0 : std::size_t(std::count(words.begin(), words.end(), ' ')) + 1;
+}
+
 std::string EncodeFlashMessage(const TFlashMessage& message) {
-    std::string out = Escape(message.Verb) + ' ' + std::to_string(message.Payload.size());
+    const TFlashVerbRow& row = FlashVerbRow(message.Verb);
+    if (message.Words.size() != FlashWordCount(message.Verb) ||
+        (!row.Payload && !message.Payload.empty()))
+        throw std::logic_error("a \"" + std::string(row.Name) + "\" message unlike its row");
+    std::string out = std::string(row.Name) + ' ' + std::to_string(message.Payload.size());
     for (const std::string& word : message.Words) out += ' ' + Escape(word);
     out += '\n';
     out.append(message.Payload.begin(), message.Payload.end());
@@ -104,9 +128,12 @@ std::optional<TFlashMessage> TFlashMessageReader::Next() {
         start_ = end + 1;
         if (words.size() < 2) return fail("a message without its payload size");
         TFlashMessage message;
-        const std::optional<std::string> verb = Unescape(words[0]);
-        if (!verb || verb->empty()) return fail("a message without a verb");
-        message.Verb = *verb;
+        const TFlashVerbRow* row = RowNamed(words[0]);
+        if (!row || row->From != from_)
+            return fail("an unknown message \"" + std::string(words[0].substr(0, 40)) + "\"");
+        message.Verb = row->Verb;
+        if (words.size() - 2 != FlashWordCount(row->Verb))
+            return fail("a \"" + std::string(row->Name) + "\" message with other words");
         std::size_t size = 0;
         const std::string_view sizeWord = words[1];
         const auto [rest, error] =
@@ -114,6 +141,8 @@ std::optional<TFlashMessage> TFlashMessageReader::Next() {
         if (error != std::errc() || rest != sizeWord.data() + sizeWord.size() || sizeWord.empty())
             return fail("a message with a bad payload size");
         if (size > kMaxFlashPayload) return fail("a message payload over its bound");
+        if (size > 0 && !row->Payload)
+            return fail("a \"" + std::string(row->Name) + "\" message with a payload");
         for (std::size_t i = 2; i < words.size(); ++i) {
             std::optional<std::string> word = Unescape(words[i]);
             if (!word) return fail("a message with a malformed word");

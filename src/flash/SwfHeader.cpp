@@ -1,4 +1,4 @@
-#include "slideshow/SwfHeader.h"
+#include "flash/SwfHeader.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "host/CoverBoxes.h"
+#include "stage/CoverBoxes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "slideshow/FlashProcess.h"
+#include "flash/FlashProcess.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace lumivale {
@@ -34,7 +35,7 @@ TFlashProcess::TFlashProcess(const std::filesystem::path& program, std::uint64_t
                           : "the Flash player ended (exit code " + std::to_string(code) + ")");
             });
     process_->start(QIODevice::ReadWrite);
-    Send({"parent", {std::to_string(parentWindow)}, {}});
+    Send({TFlashVerb::Parent, {std::to_string(parentWindow)}, {}});
 }
 
 TFlashProcess::~TFlashProcess() {
@@ -67,15 +68,15 @@ void TFlashProcess::Start(TFlashRequest request) {
     const std::size_t pixels =
         std::size_t(std::max(0, r.Width())) * std::size_t(std::max(0, r.Height()));
     if (!request_.Backdrop.empty() && request_.Backdrop.size() == pixels * 4)
-        Send({"backdrop",
+        Send({TFlashVerb::Backdrop,
               {std::to_string(r.Width()), std::to_string(r.Height())},
               std::move(request_.Backdrop)});
     request_.Backdrop = {};
     const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
-    Send({"play",
+    Send({TFlashVerb::Play,
           {std::to_string(r.Left), std::to_string(r.Top), std::to_string(r.Width()),
            std::to_string(r.Height()), flag(request_.Transparent), flag(request_.ExactFit),
-           flag(request_.Mute)},
+           flag(request_.Mute), flag(!request_.Disabled), std::to_string(request_.StillMs)},
           std::move(request_.Movie)});
     request_.Movie = {};
 }
@@ -91,16 +92,28 @@ void TFlashProcess::ReadEvents() {
     reader_.Append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     while (std::optional<TFlashMessage> message = reader_.Next()) {
         const TFlashMessage& m = *message;
-        if (m.Verb == "first-frame") {
-            if (started_ && !std::exchange(firstFrame_, true) && request_.FirstFrame)
-                request_.FirstFrame();
-        } else if (m.Verb == "command" && m.Words.size() == 2) {
-            if (started_ && playing_ && request_.ScriptCommand)
-                request_.ScriptCommand(m.Words[0], m.Words[1]);
-        } else if (m.Verb == "failed" && m.Words.size() == 1) {
-            Fail(m.Words[0]);
+        switch (m.Verb) {
+            case TFlashVerb::FirstFrame:
+                if (started_ && !std::exchange(firstFrame_, true) && request_.FirstFrame)
+                    request_.FirstFrame();
+                break;
+            case TFlashVerb::Command:
+                if (started_ && playing_ && request_.ScriptCommand)
+                    request_.ScriptCommand(m.Words[0], m.Words[1]);
+                break;
+            case TFlashVerb::Stopped:
+                if (started_) playing_ = false;
+                break;
+            case TFlashVerb::Key:
+                if (started_ && request_.Key)
+                    request_.Key(std::atoi(m.Words[0].c_str()), m.Words[1] == "1");
+                break;
+            case TFlashVerb::Failed:
+                Fail(m.Words[0]);
+                break;
+            default:
+                break;  // none of the player's other verbs comes this way
         }
-        // "ready" and "loaded" are the player's own business.
     }
     if (!reader_.Broken().empty()) {
         Fail("the Flash player sent " + reader_.Broken());

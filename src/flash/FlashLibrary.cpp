@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "flash/FlashPlayer.h"
 #include "package/ByteSource.h"
 #include "package/PackageReader.h"
-#include "slideshow/FlashPlayer.h"
 
 #ifndef LUMIVALE_FLASH_INSTALL_DIR
 #error "the build names the installed Flash player's folder"

@@ -1,10 +1,12 @@
-#include "host/SwfMovies.h"
+#include "flash/SwfMovies.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+
+#include "flash/SwfActions.h"
 
 namespace lumivale::test {
 namespace {
@@ -46,6 +48,34 @@ void PutTag(std::vector<std::uint8_t>& out, int code, const std::vector<std::uin
     out.insert(out.end(), body.begin(), body.end());
 }
 
+void PutPushString(std::vector<std::uint8_t>& out, const std::string& text) {
+    constexpr std::uint8_t kActionPush = 0x96;
+    out.push_back(kActionPush);
+    PutU16(out, std::uint32_t(text.size() + 2));
+    out.push_back(0);  // the value's type: a string
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+// _root.onMouseDown = function() { fscommand("quit"); }
+std::vector<std::uint8_t> QuitOnMouseDownActions() {
+    constexpr std::uint8_t kActionGetVariable = 0x1C, kActionDefineFunction = 0x9B,
+                           kActionSetMember = 0x4F;
+    std::vector<std::uint8_t> actions;
+    PutPushString(actions, "_root");
+    actions.push_back(kActionGetVariable);
+    PutPushString(actions, "onMouseDown");
+    const std::vector<std::uint8_t> body = ScriptCommandAction("quit");
+    actions.push_back(kActionDefineFunction);
+    PutU16(actions, 1 + 2 + 2);  // an empty name, no parameters, the body's size
+    actions.push_back(0);
+    PutU16(actions, 0);
+    PutU16(actions, std::uint32_t(body.size()));
+    actions.insert(actions.end(), body.begin(), body.end());
+    actions.push_back(kActionSetMember);
+    return actions;
+}
+
 int BitsFor(std::uint32_t value) {
     int bits = 1;  // the sign bit
     while (value) {
@@ -58,29 +88,32 @@ int BitsFor(std::uint32_t value) {
 }  // namespace
 
 std::vector<std::uint8_t> WriteSwf(const SwfMovie& movie) {
-    constexpr int kEnd = 0, kShowFrame = 1, kSetBackgroundColor = 9, kDoAction = 12;
-    constexpr std::uint8_t kActionGetUrl = 0x83;
+    constexpr int kEnd = 0, kShowFrame = 1, kSetBackgroundColor = 9, kDoAction = 12,
+                  kFileAttributes = 69;
+    constexpr std::uint8_t kActionStop = 0x07, kActionEnd = 0;
     const std::uint32_t w = std::uint32_t(movie.Width) * 20, h = std::uint32_t(movie.Height) * 20;
     const int n = std::max(BitsFor(w), BitsFor(h));
     BitWriter rect;
     rect.Put(std::uint32_t(n), 5);
     for (const std::uint32_t v : {0u, w, 0u, h}) rect.Put(v, n);
     std::vector<std::uint8_t> body = rect.Bytes();
-    PutU16(body, std::uint32_t(movie.FramesPerSecond) << 8);
+    PutU16(body, std::uint32_t(movie.FramesPerSecond * 256));  // 8.8 fixed point
     PutU16(body, std::uint32_t(movie.Frames));
+    if (movie.ActionScript3) PutTag(body, kFileAttributes, {0x08, 0, 0, 0});
     PutTag(body, kSetBackgroundColor,
            {std::uint8_t(movie.Background >> 16), std::uint8_t(movie.Background >> 8),
             std::uint8_t(movie.Background)});
     for (int f = 0; f < movie.Frames; ++f) {
+        std::vector<std::uint8_t> actions;
+        if (movie.QuitOnMouseDown && f == 0) actions = QuitOnMouseDownActions();
         if (movie.QuitAtLastFrame && f == movie.Frames - 1) {
-            const std::string url = "FSCommand:quit";
-            std::vector<std::uint8_t> action = {kActionGetUrl};
-            PutU16(action, std::uint32_t(url.size() + 2));
-            action.insert(action.end(), url.begin(), url.end());
-            action.push_back(0);  // the URL's end
-            action.push_back(0);  // an empty target
-            action.push_back(0);  // ActionEndFlag
-            PutTag(body, kDoAction, action);
+            const std::vector<std::uint8_t> quit = ScriptCommandAction("quit");
+            actions.insert(actions.end(), quit.begin(), quit.end());
+        }
+        if (movie.StopAtFrame == f + 1) actions.push_back(kActionStop);
+        if (!actions.empty()) {
+            actions.push_back(kActionEnd);
+            PutTag(body, kDoAction, actions);
         }
         PutTag(body, kShowFrame, {});
     }

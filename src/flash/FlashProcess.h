@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "slideshow/FlashMessages.h"
-#include "slideshow/FlashPlayer.h"
+#include "flash/FlashMessages.h"
+#include "flash/FlashPlayer.h"
 
 namespace lumivale {
 
@@ -44,7 +44,7 @@ class TFlashProcess final : public QObject, public TFlashPlayer {
     void Fail(const std::string& why);
 
     std::unique_ptr<QProcess> process_;
-    TFlashMessageReader reader_;
+    TFlashMessageReader reader_{TFlashSide::Player};
     TFlashRequest request_;
     bool started_ = false;
     bool playing_ = true;
