@@ -149,16 +149,16 @@ ItemSpec Item(const std::filesystem::path& stored, const std::string& ext) {
 
 void AddOverlay(PackageDescription& d, const std::vector<TOverlayEntry>& entries) {
     for (const auto& entry : entries) {
-        NamedDataSpec spec;
-        spec.Name = entry.Name;
+        NamedDataSpec named;
+        named.Name = entry.Name;
         if (const auto* png = std::get_if<std::vector<std::uint8_t>>(&entry.Value)) {
-            spec.Data = PayloadSource::FromBytes(*png);
+            named.Data = PayloadSource::FromBytes(*png);
         } else {
             std::vector<std::uint8_t> bytes(4);
             PutU32(bytes.data(), static_cast<std::uint32_t>(std::get<std::int32_t>(entry.Value)));
-            spec.Data = PayloadSource::FromBytes(std::move(bytes));
+            named.Data = PayloadSource::FromBytes(std::move(bytes));
         }
-        d.NamedData.push_back(std::move(spec));
+        d.NamedData.push_back(std::move(named));
     }
 }
 

@@ -20,6 +20,26 @@ namespace {
 
 constexpr int kTimeoutSeconds = 2;
 
+// A saver titled `title` whose one red slide stands for a minute.
+std::filesystem::path RedShow(const ScratchDir& dir, const std::string& title) {
+    PackageDescription d = EmptyDescription(title);
+    d.Settings.Seconds = 60;
+    d.Settings.ExitESC = 1;
+    d.Strings.S[17].clear();  // no effects
+    d.Items.push_back(Picture(qRgb(255, 0, 0)));
+    return MakeSaver(dir, "saver", d);
+}
+
+// The saver on the X server, with no session bus to hold the blanker off through.
+std::map<std::string, std::string> ShowEnvironment(const ScratchDir& dir,
+                                                   const std::string& display) {
+    return {{"QT_QPA_PLATFORM", "xcb"},
+            {"DISPLAY", display},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"XDG_RUNTIME_DIR", dir.Path().string()},
+            {"DBUS_SESSION_BUS_ADDRESS", ""}};
+}
+
 class ServerSaverClient {
   public:
     explicit ServerSaverClient(const std::string& display)
@@ -63,18 +83,8 @@ TEST(ServerScreenSaver, IsHeldOffWhileAShowRunsAndLetGoAfter) {
     ASSERT_TRUE(server.WaitForState(ScreenSaverOn, 10s)) << "the server's saver never started";
 
     ScratchDir dir;
-    PackageDescription d = EmptyDescription("Server Saver Test");
-    d.Settings.Seconds = 60;
-    d.Settings.ExitESC = 1;
-    d.Strings.S[17].clear();  // no effects
-    d.Items.push_back(Picture(qRgb(255, 0, 0)));
-    const auto exe = MakeSaver(dir, "saver", d);
-    SaverProcess saver(dir, exe, {"/s"},
-                       {{"QT_QPA_PLATFORM", "xcb"},
-                        {"DISPLAY", x.Display()},
-                        {"XDG_CONFIG_HOME", (dir / "config").string()},
-                        {"XDG_RUNTIME_DIR", dir.Path().string()},
-                        {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    SaverProcess saver(dir, RedShow(dir, "Server Saver Test"), {"/s"},
+                       ShowEnvironment(dir, x.Display()));
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
     server.Reset();
     // Idle for a second longer than the time the server waits before its saver starts.
@@ -116,18 +126,8 @@ TEST(ServerScreenSaver, ASaverKilledDuringTheShowLeavesItAsFound) {
     const std::string found = BlankerSettings(x.Display());
 
     ScratchDir dir;
-    PackageDescription d = EmptyDescription("Server Saver Kill Test");
-    d.Settings.Seconds = 60;
-    d.Settings.ExitESC = 1;
-    d.Strings.S[17].clear();  // no effects
-    d.Items.push_back(Picture(qRgb(255, 0, 0)));
-    const auto exe = MakeSaver(dir, "saver", d);
-    SaverProcess saver(dir, exe, {"/s"},
-                       {{"QT_QPA_PLATFORM", "xcb"},
-                        {"DISPLAY", x.Display()},
-                        {"XDG_CONFIG_HOME", (dir / "config").string()},
-                        {"XDG_RUNTIME_DIR", dir.Path().string()},
-                        {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    SaverProcess saver(dir, RedShow(dir, "Server Saver Kill Test"), {"/s"},
+                       ShowEnvironment(dir, x.Display()));
     ASSERT_TRUE(saver.WaitForLog("Trace Slide 0 0", 15s)) << saver.Stderr();
     server.Reset();
     ASSERT_TRUE(
