@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/DesktopParts.h"
+#include "host/PictureItems.h"
 #include "host/SaverProcess.h"
 #include "package/Manifest.h"
 #include "render/TestPictures.h"
@@ -23,12 +24,9 @@ PackageDescription RedShow() {
     d.Settings.Seconds = 60;
     d.Settings.ExitESC = 1;
     d.Strings.S[17].clear();  // no effects
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(255, 0, 0));
-    TImgData item = DefaultItemRecord();
-    item.Ext = ".png";
-    item.SizeMode = 1;  // stretched
-    d.Items.push_back({item, RawPayload(SaveImage(image, "PNG"))});
+    ItemSpec red = Picture(qRgb(255, 0, 0));
+    red.Record.SizeMode = 1;  // stretched
+    d.Items.push_back(std::move(red));
     return d;
 }
 
